@@ -1,0 +1,32 @@
+# Two entry points: `make run` (set up, build, install the program folder,
+# run the main job) and `make test` (set up, build with sanitizers, run every
+# test). See README.md.
+
+BUILD      ?= build
+TESTBUILD  ?= build-asan
+DIST       ?= $(CURDIR)/dist
+JOBS       ?= $(shell nproc)
+
+.PHONY: setup build install run test clean
+
+setup:
+	./scripts/setup
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(DIST)
+
+run: setup install
+	./scripts/run-main-job $(DIST)
+
+test: setup
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOKUMO_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) $(DIST)

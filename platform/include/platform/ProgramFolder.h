@@ -1,0 +1,25 @@
+// Where the program folder is and where its writable files live.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Folder holding the running executable, with a trailing "/".
+std::string ExecutableFolder();
+
+// Folder holding the shared object that contains `symbol`, with a trailing
+// "/"; empty when it cannot be found.
+std::string FolderOfSymbol(const void* symbol);
+
+// The folder for the program's writable files (Config.ini, log/, Log/,
+// FormatDates.xml): `programFolder` while it is writable, otherwise
+// $XDG_CONFIG_HOME/dokumo/ (default ~/.config/dokumo/), created on demand.
+// Always ends in "/".
+std::string WritableDataFolder(const std::string& programFolder);
+
+// Maps a Windows library name to its name here: "X.dll" -> "libX.so";
+// other names pass unchanged.
+std::string LibraryFileName(const std::string& windowsName);
+
+}  // namespace platform
