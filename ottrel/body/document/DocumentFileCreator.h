@@ -34,6 +34,7 @@ private:
     bool OpenOutput();
     bool StreamChildren(const TiXmlNode& parent);
     bool WriteClosingLines();
+    bool WriteAndCut(const char* data, size_t size);
 
     int m_pageCounter = 0;
     TiXmlDocument m_doc;
