@@ -123,10 +123,11 @@ bool CDocumentFileCreator::WritePage(const nsVHPDF::TFmtPage* page) {
     ++m_pageCounter;
     if (!page) return false;
     nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> copy(page->CopyPage());
-    return CreatePageContent(*copy);
+    return CreatePageContent(copy);
 }
 
-bool CDocumentFileCreator::CreatePageContent(const nsVHPDF::TFmtPage& page) {
+bool CDocumentFileCreator::CreatePageContent(const nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& pagePtr) {
+    const nsVHPDF::TFmtPage& page = *pagePtr;
     CDocumentState& state = CDocumentState::Instance();
     bool firstPage = false;
     if (!m_body) {
@@ -142,7 +143,7 @@ bool CDocumentFileCreator::CreatePageContent(const nsVHPDF::TFmtPage& page) {
     m_body->Add("w:bookmarkEnd")->Attr("w:id", id);
 
     TinyXMLNodeW temp("temp");
-    bool result = WritePageContent(page, m_body, &temp);
+    bool result = WritePageContent(pagePtr, m_body, &temp);
 
     if (!state.lastPage && !state.columnSectionWritten) AppendPageEndSection(&temp, state.geometry);
 

@@ -30,7 +30,7 @@ public:
     int PageCounter() const { return m_pageCounter; }
 
 private:
-    bool CreatePageContent(const nsVHPDF::TFmtPage& page);
+    bool CreatePageContent(const nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page);
     bool OpenOutput();
     bool StreamChildren(const TiXmlNode& parent);
     bool WriteClosingLines();

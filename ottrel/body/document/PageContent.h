@@ -9,6 +9,6 @@ namespace nsDOCX {
 
 // True when the page's content was written; false when the page has no
 // content to visit or a floating object could not be written.
-bool WritePageContent(const nsVHPDF::TFmtPage& page, TinyXMLNodeW* body, TinyXMLNodeW* temp);
+bool WritePageContent(const nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, TinyXMLNodeW* body, TinyXMLNodeW* temp);
 
 }  // namespace nsDOCX

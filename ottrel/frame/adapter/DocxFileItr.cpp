@@ -8,12 +8,9 @@
 #include "body/document/DocumentFileCreator.h"
 #include "frame/package/DocxWriteExtract.h"
 #include "frame/package/Records.h"
-#include "frame/xml/TinyXml.h"
-
-#if __has_include("body/text/TextLayoutContext.h")
+#include "body/objects/PolygonCreator.h"
 #include "body/text/TextLayoutContext.h"
-#define OTTREL_HAS_TEXT_LAYOUT 1
-#endif
+#include "frame/xml/TinyXml.h"
 
 namespace nsDOCX {
 
@@ -23,9 +20,8 @@ void ResetDocumentRecords() {
     CPartNames::Instance().Clear();
     CRelationshipRegistry::Instance().Clear();
     CImageKindSet::Instance().kinds.clear();
-#ifdef OTTREL_HAS_TEXT_LAYOUT
     ResetTextLayoutDocument();
-#endif
+    ResetShapeTypeNames();
     CSharedDocument::Instance().Clear();
     CDocumentState::Instance().ResetPage();
     PageImageList().clear();
