@@ -10,37 +10,9 @@
 #include <string>
 
 #include "platform/ProgramFolder.h"
+#include "platform/Utf16.h"
 
 namespace {
-
-std::string ToUtf8(const char16_t* s) {
-    std::string out;
-    for (; *s; ++s) {
-        char32_t c = *s;
-        if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-            ++s;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 class HeapLog final : public IHeapLog {
 public:
@@ -49,7 +21,7 @@ public:
     void Release() override {}  // process-wide; lives until exit
 
     bool Write(const char16_t* line) override {
-        std::string text = Stamp() + ToUtf8(line ? line : u"") + "\n";
+        std::string text = Stamp() + platform::ToUtf8(line ? line : u"") + "\n";
         std::lock_guard<std::mutex> g(m_lock);
         int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) return false;

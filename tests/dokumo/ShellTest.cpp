@@ -1,0 +1,339 @@
+// Application shell: configuration, customization, run log, exception trace,
+// crash hook.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+#include "TestSupport.h"
+#include "jobs/DokumoError.h"
+#include "shell/AppInfo.h"
+#include "shell/CrashHook.h"
+#include "shell/Customization.h"
+#include "shell/ExceptionTrace.h"
+#include "shell/ProductConfig.h"
+#include "shell/RunLog.h"
+
+namespace {
+
+bool WaitForFile(const QString& path) {
+    for (int i = 0; i < 200 && !QFileInfo::exists(path); ++i) QThread::msleep(25);
+    return QFileInfo::exists(path);
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_tmp;
+    QString m_appDir;   // program folder with the shipped languages
+    QString m_dataDir;  // where Config.ini lives
+    QString m_home;
+
+    QString Ini() const { return m_dataDir + "Config.ini"; }
+    void WriteIni(const QByteArray& text) { QVERIFY(testsupport::WriteAll(Ini(), text)); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        m_appDir = m_tmp.filePath("app/");
+        QDir().mkpath(m_appDir + "Languages");
+        QVERIFY(QFile::copy(DOKUMO_SOURCE_DIR "/languages/ENG.dat", m_appDir + "Languages/ENG.dat"));
+        m_home = m_tmp.filePath("home");
+        QDir().mkpath(m_home);
+        qputenv("HOME", QFile::encodeName(m_home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + "/.config"));
+        qputenv("DOKUMO_LOG_DIR", QFile::encodeName(m_tmp.filePath("log")));
+    }
+
+    void init() {
+        m_dataDir = m_tmp.filePath(QStringLiteral("data%1/").arg(QTest::currentTestFunction()));
+        QDir(m_dataDir).removeRecursively();
+        QDir().mkpath(m_dataDir);
+        QDir(m_home + "/Documents").removeRecursively();
+    }
+
+    void trailingSeparatorRule_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("plain") << "/a/b" << "/a/b/";
+        QTest::newRow("slash kept") << "/a/b/" << "/a/b/";
+        QTest::newRow("backslash kept") << "C:\\out\\" << "C:\\out\\";
+    }
+    void trailingSeparatorRule() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(WithTrailingSeparator(path), expected);
+    }
+
+    void missingFileGivesDefaultsAndSaveCreatesIt() {
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(config.ProductID, 417);
+        QCOMPARE(config.DefLanguage, QString("ENG"));
+        QCOMPARE(config.DefSkinDir, QString("English"));
+        QCOMPARE(config.MutexName, QString("VH_Dokword"));
+        QVERIFY(config.ShowScanForm);
+        QVERIFY(config.CustomPath);
+        QCOMPARE(config.InFormat, ffPdf);
+        QCOMPARE(config.OutFormat, ffWord);
+        QCOMPARE(config.ProductTitle, QString("Varnhold Dokumo"));
+        QCOMPARE(config.AppTitle, "Varnhold Dokumo " + AppShortVersion());
+        QCOMPARE(AppShortVersion().size(), 5);
+        QCOMPARE(config.SkinPath, QString("skin/English/"));
+        // No Documents folder: the data folder's "Output", created at once.
+        QCOMPARE(config.CustomDir, m_dataDir + "Output/");
+        QVERIFY(QFileInfo(m_dataDir + "Output").isDir());
+        QCOMPARE(config.DefaultOutputFolder(), m_dataDir + "Output");
+        QVERIFY(config.InitDir.isEmpty());  // neither Sample/ nor Documents exist
+
+        QVERIFY(!QFileInfo::exists(Ini()));
+        config.Save();
+        TIniFile ini(Ini());
+        QCOMPARE(ini.ReadString("output", "customdir", "?"), m_dataDir + "Output/");
+        QCOMPARE(ini.ReadString("Format", "OutFormat", "?"), QString("ffWord"));
+        QCOMPARE(ini.ReadString("OTHER", "ShowScanForm", "?"), QString("1"));
+        QCOMPARE(ini.ReadString("SYSTEM", "ProductID", "absent"), QString("absent"));
+    }
+
+    void documentsFolderGivesDefaultOutput() {
+        QDir().mkpath(m_home + "/Documents");
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(TProductConfig::MyDocumentsFolder(), m_home + "/Documents/");
+        QCOMPARE(config.CustomDir, m_home + "/Documents/Varnhold Dokumo/");
+        QCOMPARE(config.InitDir, m_home + "/Documents/");
+        QVERIFY(QFileInfo(m_home + "/Documents/Varnhold Dokumo").isDir());
+    }
+
+    void valuesAreReadWithoutLetterCase() {
+        const QString custom = m_tmp.filePath("custom");
+        QDir().mkpath(custom);
+        QDir().mkpath(custom + "-slash");
+        WriteIni("[system]\nproductid=0x20\ndeflanguage=ENG\n[Other]\nSHOWSCANFORM=7\nmutexname=Mine\n"
+                 "[OUTPUT]\nCustomPath=0\nCustomDir=" + custom.toUtf8() + "\n[format]\noutformat=ffHtml\n");
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(config.ProductID, 0x20);
+        QVERIFY(config.ShowScanForm);  // any non-zero integer is true
+        QCOMPARE(config.MutexName, QString("Mine"));
+        QVERIFY(!config.CustomPath);
+        QCOMPARE(config.CustomDir, custom + "/");  // trailing separator added
+        QCOMPARE(config.OutFormat, ffHtml);
+
+        WriteIni("[OUTPUT]\nCustomDir=" + custom.toUtf8() + "-slash/\n");
+        config.LoadRest();
+        QCOMPARE(config.CustomDir, custom + "-slash/");
+    }
+
+    void outFormatNamingNothingGivesPdf() {
+        WriteIni("[Format]\nOutFormat=ffNothing\nInFormat=\n");
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(config.OutFormat, ffPdf);
+        QCOMPARE(config.InFormat, ffPdf);
+        config.Save();
+        QCOMPARE(TIniFile(Ini()).ReadString("Format", "OutFormat", "?"), QString("ffPdf"));
+    }
+
+    void duplicateKeysFirstCountsAndOthersSurviveSave() {
+        WriteIni("; comment\n[SYSTEM]\nDefSkinDir=First\nDefSkinDir=Second\n[DownloadedUpdate]\nVersion=2.0\n");
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(config.DefSkinDir, QString("First"));
+        config.Save();
+        const QByteArray saved = testsupport::ReadAll(Ini());
+        QCOMPARE(saved.count("DefSkinDir"), 1);
+        QCOMPARE(TIniFile(Ini()).ReadString("DownloadedUpdate", "Version", "?"), QString("2.0"));
+    }
+
+    void binaryGarbageGivesDefaults() {
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i) garbage += char((i * 7919) & 0xFF);
+        WriteIni(garbage);
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        QCOMPARE(config.ProductID, 417);
+        QCOMPARE(config.MutexName, QString("VH_Dokword"));
+    }
+
+    void readOnlyFileFailsSaveAndStaysUnchanged() {
+        if (geteuid() == 0) QSKIP("root writes read-only files");
+        WriteIni("[SYSTEM]\nDefLanguage=ENG\n");
+        QFile::setPermissions(Ini(), QFile::ReadOwner);
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        config.ShowScanForm = false;
+        QVERIFY_THROWS_EXCEPTION(EDokumoError, config.Save());
+        QVERIFY(!config.SaveAtExit());
+        QCOMPARE(testsupport::ReadAll(Ini()), QByteArray("[SYSTEM]\nDefLanguage=ENG\n"));
+        QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void valueWithLineBreakIsNotStored() {
+        TIniFile ini(Ini());
+        ini.WriteString("OTHER", "InitDir", "/ok/");
+        ini.WriteString("OTHER", "InitDir", "/evil\n[SYSTEM]\nProductID=1");
+        QCOMPARE(ini.ReadString("OTHER", "InitDir", "?"), QString("/ok/"));
+        QCOMPARE(ini.ReadString("SYSTEM", "ProductID", "absent"), QString("absent"));
+    }
+
+    void setLanguageWithCurrentCodeChangesNothing() {
+        WriteIni("[SYSTEM]\nDefLanguage=ENG\nDefSkinDir=Custom\n");
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        const QByteArray before = testsupport::ReadAll(Ini());
+        config.SetLanguage("ENG", languages);
+        QCOMPARE(config.DefSkinDir, QString("Custom"));
+        QCOMPARE(testsupport::ReadAll(Ini()), before);
+    }
+
+    void setLanguageChoosesAndWritesSkin_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("CHS") << "CHS" << "DefaultTraditional";
+        QTest::newRow("CHT") << "CHT" << "Chinese(T)";
+        QTest::newRow("ZHH") << "ZHH" << "Chinese(T)";
+        QTest::newRow("ESM") << "ESM" << "Spanish";
+        QTest::newRow("JPN") << "JPN" << "Japanese";
+        QTest::newRow("other") << "KOR" << "Default";
+        QTest::newRow("empty keeps folder") << "" << "English";
+    }
+    void setLanguageChoosesAndWritesSkin() {
+        QFETCH(QString, code);
+        QFETCH(QString, skin);
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_dataDir);
+        config.Load(languages);
+        config.SetLanguage(code, languages);
+        QCOMPARE(config.DefLanguage, code);
+        QCOMPARE(config.DefSkinDir, skin);
+        QCOMPARE(config.SkinPath, "skin/" + skin + "/");
+        QCOMPARE(TIniFile(Ini()).ReadString("SYSTEM", "DefSkinDir", "?"), skin);
+        // No file for the code: nothing selected, titles fall back to the bare maker name.
+        QCOMPARE(languages.CurrentIndex(), -1);
+    }
+
+    void customizationThroughUtilities() {
+        TCustomization shipped;
+        QVERIFY(shipped.Load(DOKUMO_SOURCE_DIR "/platform/data/Customization.xml"));
+        QVERIFY(!shipped.EnableUpdate());
+        QVERIFY(shipped.HomePage.startsWith("https://"));
+
+        const QString file = m_tmp.filePath("Customization.xml");
+        testsupport::WriteAll(file,
+                              "<customization><Language code='ENG'><Value key='EnableUpdate'>1</Value>"
+                              "<Value key='HomePage'>https://eng.example/</Value></Language>"
+                              "<Language code='fra'><Value key='enableupdate'>yes</Value>"
+                              "<Value key='HomePage'>https://fra.example/</Value></Language></customization>");
+        TCustomization custom;
+        QVERIFY(custom.Load(file));
+        QVERIFY(custom.EnableUpdate());
+        QCOMPARE(custom.HomePage, QString("https://eng.example/"));
+        custom.SelectLanguage("fra");
+        QCOMPARE(custom.Language(), QString("FRA"));
+        QVERIFY(!custom.EnableUpdate());  // only exactly "1" is on
+        QCOMPARE(custom.HomePage, QString("https://fra.example/"));
+        QVERIFY(custom.SupportPage.isEmpty());
+        custom.SelectLanguage("XYZ");  // not a customization language
+        QCOMPARE(custom.Language(), QString("FRA"));
+
+        TCustomization missing;
+        QVERIFY(!missing.Load(m_tmp.filePath("none.xml")));
+        QVERIFY(!missing.EnableUpdate());
+        QVERIFY(missing.HomePage.isEmpty());
+    }
+
+    void runLogLinesAndSizeGuard() {
+        QVERIFY(RunLog::OpenLibrary(DOKUMO_DIST "/libVH_HeapLog.so"));
+        const QString log = RunLog::LogFilePath(m_dataDir);
+        QCOMPARE(log, m_tmp.filePath("log") + "/log.txt");
+        RunLog::WriteStartLines("Varnhold Dokumo", "1.0.0");
+        RunLog::WriteCommandLine("/opt/dokumo/Dokumo", "");
+        RunLog::WriteEndLines("Varnhold Dokumo");
+        const QByteArray text = testsupport::ReadAll(log);
+        QVERIFY(text.contains("-----------Varnhold Dokumo Start Version:[1.0.0]-------------\n"));
+        QVERIFY(text.contains("0:/opt/dokumo/Dokumo1:\n"));
+        QVERIFY(text.contains("-------------------Varnhold Dokumo End.------------------------\n"));
+
+        const QString big = m_tmp.filePath("big.txt");
+        const struct {
+            qint64 size;
+            bool kept;
+        } rows[] = {{5 * 1048576LL, false}, {5 * 1048576LL - 1, true}, {0, true}};
+        for (const auto& row : rows) {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(row.size));
+            f.close();
+            RunLog::GuardLogSize(big);
+            QCOMPARE(QFileInfo::exists(big), row.kept);
+        }
+    }
+
+    void caughtExceptionLeavesStackTrace() {
+        QVERIFY(RunLog::OpenLibrary(DOKUMO_DIST "/libVH_HeapLog.so"));
+        const QString log = RunLog::LogFilePath(m_dataDir);
+        ExceptionTrace::SetEnabled(true);
+        try {
+            throw std::out_of_range("traced");
+        } catch (const std::out_of_range&) {
+        }
+        ExceptionTrace::SetEnabled(false);
+        try {
+            throw std::length_error("not traced");
+        } catch (const std::length_error&) {
+        }
+        const QByteArray text = testsupport::ReadAll(log);
+        QVERIFY(text.contains("Exception std::out_of_range raised; call stack:\n  "));
+        QVERIFY(text.contains("dokumo_shell_test"));
+        QVERIFY(!text.contains("std::length_error"));
+    }
+
+    void crashWritesDumpAndStartsErrorProgram() {
+        const QString app = m_tmp.filePath("crashapp/");
+        QDir().mkpath(app);
+        QVERIFY(QFile::link(DOKUMO_DIST "/libvhBusDocImp.so", app + "libvhBusDocImp.so"));
+        const QString marker = m_dataDir + "error-started";
+        testsupport::WriteAll(app + "Error", "#!/bin/sh\necho \"$1\" > '" + marker.toUtf8() + "'\n");
+        QFile::setPermissions(app + "Error", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!CrashHook::Install(app, m_dataDir, Ini())) _exit(3);
+            raise(SIGSEGV);
+            _exit(4);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV, qPrintable(QString::number(status)));
+        const QByteArray dump = testsupport::ReadAll(CrashHook::DumpFilePath(m_dataDir));
+        QVERIFY(dump.startsWith("Fatal signal (signal 11)"));
+        QVERIFY(dump.contains("libvhBusDocImp.so"));
+        QVERIFY(WaitForFile(marker));
+        QTRY_COMPARE(testsupport::ReadAll(marker), Ini().toUtf8() + "\n");
+
+        QVERIFY(!CrashHook::Install(m_tmp.filePath("nowhere/"), m_dataDir, Ini()));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellTest)
+#include "ShellTest.moc"
