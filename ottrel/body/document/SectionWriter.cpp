@@ -84,7 +84,8 @@ void AppendFinalSection(TinyXMLNodeW* body, const CSectionGeometry& g) {
     AppendPageSize(sectPr, g);
     AppendPageMargins(sectPr, g);
     sectPr->Add("w:cols")->Attr("w:space", "425");
-    sectPr->Add("w:docGrid")->Attr("w:type", "lines")->Attr("w:linePitch", "312");
+    // No line grid either: readers snap the last page's exact line heights
+    // to it and move its text down.
 }
 
 TinyXMLNodeW* AppendContinuousSection(TinyXMLNodeW* parent) {

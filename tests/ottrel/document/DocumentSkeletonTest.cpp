@@ -83,7 +83,7 @@ TEST_F(DocumentSkeletonTest, TwoPagesTwoSections) {
     EXPECT_EQ(final->FirstChildElement("w:type"), nullptr);  // the last page starts a page of its own
     EXPECT_STREQ(final->FirstChildElement("w:pgSz")->Attribute("w:w"), "16840");
     EXPECT_STREQ(final->FirstChildElement("w:pgSz")->Attribute("w:h"), "11900");
-    EXPECT_STREQ(final->FirstChildElement("w:docGrid")->Attribute("w:linePitch"), "312");
+    EXPECT_EQ(final->FirstChildElement("w:docGrid"), nullptr);  // no grid to snap the last page's lines to
 
     // Streamed file ends with the closing lines exactly once.
     const std::string closing = "    </w:body>\n</w:document>\n";

@@ -1,0 +1,61 @@
+// The text layout context: what the paragraph layout tells the run writer
+// (and the table cell and text-box writers) about the paragraph being
+// written. One per process; single thread.
+#pragma once
+
+#include <set>
+
+#include "pagemodel/FmtData.h"
+
+namespace nsDOCX {
+
+// A left tab stop; position and reference in points, written as
+// twips(position - reference).
+struct CTabStop {
+    int type = 0;  // 0: left, the only kind written
+    float position = 0;
+    float reference = 0;
+
+    bool operator<(const CTabStop& o) const {
+        if (type != o.type) return type < o.type;
+        if (position != o.position) return position < o.position;
+        return reference < o.reference;
+    }
+};
+
+struct CTextLayoutContext {
+    // Set while the paragraph holds a leader of dot pieces: no more tab
+    // stops for its gaps, and bold runs narrow by 0.8 instead of 0.95.
+    bool dotLeader = false;
+    // x from which tab positions are measured (points).
+    float leftReference = 0;
+    // The current paragraph's box and the box of the last run written.
+    nsVHPDF::TFmtBox lineBox;
+    nsVHPDF::TFmtBox previousRunBox;
+    // 1 while the paragraph belongs to a column of index greater than 0.
+    int inColumn = 0;
+    std::set<CTabStop> tabStops;
+    // Right edge of the last text piece the page visitor met (kept across
+    // paragraphs and pages).
+    float previousRightEdge = 0;
+    // Pages the page visitor started in this document (1 on the first).
+    int pagesStarted = 0;
+
+    // Clears what belongs to one document; the line box, the previous run
+    // box and the previous right edge keep their values.
+    void ClearDocument() {
+        dotLeader = false;
+        leftReference = 0;
+        inColumn = 0;
+        tabStops.clear();
+        pagesStarted = 0;
+    }
+
+    static CTextLayoutContext& Instance();
+};
+
+// Called when a document ends: clears the per-document fields of the text
+// layout context and the font metrics cache.
+void ResetTextLayoutDocument();
+
+}  // namespace nsDOCX

@@ -1,0 +1,529 @@
+#include "body/visitor/PageNodeVisitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "body/FloatingLists.h"
+#include "body/text/ParagraphLayout.h"
+#include "frame/xml/Units.h"
+
+namespace nsDOCX {
+namespace {
+
+using nsVHPDF::TFmtBox;
+using nsVHPDF::TFmtData;
+using nsVHPDF::TFmtDataPtr;
+using nsVHPDF::TFmtElemNode;
+using nsVHPDF::TFmtText;
+
+constexpr float kLineUnit = 12;             // blank lines are this high, points
+constexpr float kMinGroupGap = 3;           // a smaller gap above a column group is dropped
+constexpr float kTableNear = 30;            // a paragraph this close to a table leaves the flow
+constexpr float kSameEdge = 0.00001f;       // positions this close are the same
+constexpr float kSameGroupStart = 0.01f;
+constexpr int kMaxLines = 264;              // two pages of blank lines; more is a broken box
+constexpr int kMaxFloatingDepth = 64;       // nesting beyond this is a broken tree
+
+const TFmtElemNode* AsElement(const TFmtDataPtr& node) {
+    if (!node) return nullptr;
+    const uint32_t code = node->TypeCode();
+    if (code != nsVHPDF::kFmtElemNode && code != nsVHPDF::kFmtPage) return nullptr;
+    return static_cast<const TFmtElemNode*>(node.get());
+}
+
+// Whole blank lines of a gap, held in a range that a broken coordinate
+// cannot leave (NaN counts as no gap).
+int LineCount(float gap) {
+    const double n = std::trunc(static_cast<double>(gap) / kLineUnit);
+    if (!(n == n)) return 0;
+    return static_cast<int>(std::clamp(n, -1.0, static_cast<double>(kMaxLines)));
+}
+
+float Finite(float v) { return std::isfinite(v) ? v : 0; }
+
+float Distance(float aLow, float aHigh, float bLow, float bHigh) {
+    return std::max(0.0f, std::max(aLow, bLow) - std::min(aHigh, bHigh));
+}
+
+bool Overlaps(const TFmtBox& a, const TFmtBox& b) {
+    return std::min(a.right(), b.right()) > std::max(a.left(), b.left()) &&
+           std::min(a.bottom(), b.bottom()) > std::max(a.top(), b.top());
+}
+
+bool SameBox(const TFmtBox& a, const TFmtBox& b) {
+    return std::fabs(a.x - b.x) <= kSameEdge && std::fabs(a.y - b.y) <= kSameEdge &&
+           std::fabs(a.width - b.width) <= kSameEdge && std::fabs(a.height - b.height) <= kSameEdge;
+}
+
+void CollectTables(const TFmtElemNode& element, std::vector<TFmtBox>& boxes, int depth) {
+    if (depth > kMaxFloatingDepth) return;
+    if (const TFmtElemNode* sub = AsElement(element.subElement)) CollectTables(*sub, boxes, depth + 1);
+    for (const TFmtDataPtr& child : element.children) {
+        if (!child) continue;
+        if (child->TypeCode() == nsVHPDF::kFmtTable) {
+            boxes.push_back(static_cast<const nsVHPDF::TFmtShow*>(child.get())->box);
+        } else if (const TFmtElemNode* e = AsElement(child)) {
+            if (e->elementType != nsVHPDF::kElemParagraph && e->elementType != nsVHPDF::kElemBlock)
+                CollectTables(*e, boxes, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void FillTableBoxes(CDocumentState& state, const nsVHPDF::TFmtPage& page) {
+    state.tableBoxes.clear();
+    CollectTables(page, state.tableBoxes, 0);
+}
+
+CPageNodeVisitorTacticsB::CPageNodeVisitorTacticsB()
+    : m_state(CDocumentState::Instance()), m_context(CTextLayoutContext::Instance()),
+      m_indentation(std::make_unique<TinyXMLNodeW>("w:ind")) {}
+
+void CPageNodeVisitorTacticsB::Reset() {
+    m_seenPageChildren = false;
+    m_lastElement = nullptr;
+    m_lastText.reset();
+    m_lastElementFlag = m_columnStart = m_blockStart = m_firstText = false;
+    m_columnEnd = m_blockEnd = m_lastTextFlag = false;
+    m_page = nullptr;
+    m_columnIndex = -1;
+    m_columns.clear();
+    m_extraWidth0 = 0;
+    m_verticalPosition = 0;
+    m_groupMarker = 0;
+    // Before a group sets them: the top margin and no previous paragraph.
+    m_groupStart = m_groupTop = m_previousGroupStart = m_state.geometry.top;
+    m_previousColumn = -1;
+    m_previousGroupMarker = -1;
+    m_columnBreakDone = false;
+    m_paragraphBuilt = false;
+    // The first page keeps its first section continuous: a reader may push
+    // a document that opens with a new-page section down the page.
+    m_sectionClosed = ++m_context.pagesStarted <= 1;
+    m_indentation = std::make_unique<TinyXMLNodeW>("w:ind");
+}
+
+bool CPageNodeVisitorTacticsB::Visit(const TFmtDataPtr& node, int level, TinyXMLNodeW* target) {
+    if (!node || !target) return false;
+    switch (node->TypeCode()) {
+    case nsVHPDF::kFmtText:
+        return VisitText(node, level, target);
+    case nsVHPDF::kFmtPage:
+        if (!m_page) m_page = static_cast<const TFmtElemNode*>(node.get());
+        [[fallthrough]];
+    case nsVHPDF::kFmtElemNode:
+        return VisitElement(*static_cast<const TFmtElemNode*>(node.get()), level, target);
+    default:
+        return true;
+    }
+}
+
+void CPageNodeVisitorTacticsB::NoteLastElement(const TFmtDataPtr& child, int parentType) {
+    const TFmtElemNode* element = AsElement(child);
+    if ((element && element->elementType == nsVHPDF::kElemColumnGroup) || parentType == nsVHPDF::kElemColumnGroup)
+        m_state.columnGroup = true;
+    TFmtDataPtr node = child;
+    for (int depth = 0; depth <= kMaxFloatingDepth; ++depth) {
+        if (AsText(node)) {
+            m_lastText = node;
+            break;
+        }
+        const TFmtElemNode* e = AsElement(node);
+        if (!e) break;
+        if (e->elementType == nsVHPDF::kElemColumnGroup) m_state.columnGroup = true;
+        if (e->children.empty()) break;
+        node = e->children.back();
+    }
+    m_lastElementFlag = true;
+}
+
+bool CPageNodeVisitorTacticsB::VisitChildren(const std::vector<TFmtDataPtr>& children, int parentType, int level,
+                                             TinyXMLNodeW* target) {
+    if (!m_seenPageChildren) {
+        m_seenPageChildren = true;
+        m_lastElement = children.empty() ? nullptr : children.back().get();
+    }
+    if (children.empty()) return false;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const TFmtDataPtr& child = children[i];
+        const bool isText = AsText(child) != nullptr;
+        if (child && child.get() == m_lastElement) NoteLastElement(child, parentType);
+        if (i + 1 == children.size()) {
+            if (parentType == nsVHPDF::kElemColumn) m_columnEnd = true;
+            if (parentType == nsVHPDF::kElemBlock) m_blockEnd = true;
+            if (isText) m_lastTextFlag = true;
+        }
+        if (i == 0) {
+            if (parentType == nsVHPDF::kElemColumn) m_columnStart = true;
+            if (parentType == nsVHPDF::kElemBlock) m_blockStart = true;
+            if (isText) m_firstText = true;
+        }
+        m_visitedListSize = children.size();
+        Visit(child, level, target);
+    }
+    return true;
+}
+
+bool CPageNodeVisitorTacticsB::VisitElement(const TFmtElemNode& element, int level, TinyXMLNodeW* target) {
+    const CSectionGeometry& g = m_state.geometry;
+    switch (element.elementType) {
+    case nsVHPDF::kElemColumn: {
+        m_columnBreakDone = false;
+        if (IsPage(element)) m_verticalPosition = m_groupStart = g.top;
+        if (level != 0) {
+            ++m_columnIndex;
+            if (m_columnIndex == 0) m_groupMarker = static_cast<uint16_t>(m_visitedListSize % 65536);
+        }
+        m_columns[m_columnIndex] = element.box;
+        const bool ok = VisitContent(element, level, target);
+        m_columnEnd = false;
+        return ok;
+    }
+    case nsVHPDF::kElemColumnGroup: {
+        m_groupMarker = 0;
+        if (IsPage(element)) m_verticalPosition = m_groupStart = g.top;
+        // Single-column text written since the last group already took its
+        // room; the group's blank lines start below it, not above it.
+        if (m_verticalPosition > m_groupStart) m_groupStart = m_verticalPosition;
+        m_groupTop = element.box.top();
+        m_state.columnSectionWritten = true;
+        const bool ok = VisitContent(element, level + 1, target);
+        AppendColumnGroupSection(target, g, m_columns, m_extraWidth0, m_state.lastPage && m_state.columnGroup,
+                                 !std::exchange(m_sectionClosed, true));
+        m_columns.clear();
+        m_extraWidth0 = 0;
+        m_groupStart = element.box.bottom();
+        m_columnIndex = -1;
+        return ok;
+    }
+    case nsVHPDF::kElemParagraph:
+        return VisitParagraph(element, level, target);
+    case nsVHPDF::kElemBlock: {
+        const bool ok = VisitContent(element, level + 1, target);
+        m_blockEnd = false;
+        return ok;
+    }
+    default:
+        return VisitContent(element, level, target);
+    }
+}
+
+TFmtBox CPageNodeVisitorTacticsB::TextArea() const {
+    const CSectionGeometry& g = m_state.geometry;
+    TFmtBox area = g.pageBox;
+    area.x = g.left;
+    area.width = g.pageBox.width - g.left - g.right;
+    return area;
+}
+
+TFmtBox CPageNodeVisitorTacticsB::ColumnBox(int column) const {
+    auto it = m_columns.find(column);
+    return it == m_columns.end() ? TextArea() : it->second;
+}
+
+void CPageNodeVisitorTacticsB::WriteBlankLines(TinyXMLNodeW* target, float rem, int count) {
+    TinyXMLNodeW* first =
+        AppendBlankLines(target, kLineUnit, rem, count, m_paragraphBuilt ? m_indentation.get() : nullptr);
+    if (first && m_columnIndex > 0 && m_columnStart && m_blockStart) {
+        AppendColumnBreakRun(first);
+        m_columnBreakDone = true;
+    }
+}
+
+bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int level, TinyXMLNodeW* target) {
+    const CSectionGeometry& g = m_state.geometry;
+    const int c = m_columnIndex;
+    const TFmtBox& P = paragraph.box;
+
+    // 1-2: where tab stops are measured from, then the scan for them.
+    m_context.inColumn = c > 0 ? 1 : 0;
+    m_context.leftReference = c > 0 ? P.x : g.left;
+    m_context.dotLeader = false;
+    ScanParagraph(paragraph, m_context);
+
+    // 3: room that floating tables across the column take above the paragraph.
+    const float start = c != m_previousColumn ? m_groupStart : m_verticalPosition;
+    const TFmtBox column = (m_groupMarker == 1 && c == 0) ? TextArea() : ColumnBox(c);
+    float reserve = TableReserve(m_state.tableBoxes, column, start, P);
+
+    // 4: the first paragraph of a column starts at the group's top.
+    if (c >= 0 && m_columnStart && m_blockStart &&
+        (c != m_previousColumn || m_previousGroupMarker != m_groupMarker)) {
+        if (c != m_previousColumn || std::fabs(m_groupStart - m_previousGroupStart) >= kSameGroupStart)
+            m_verticalPosition = m_groupStart;
+        if (c == 0) {
+            m_groupReached = false;
+            const float gap = Finite(m_groupTop - m_verticalPosition - reserve);
+            const int n = LineCount(gap);
+            const float rem = gap - kLineUnit * n;
+            if (n >= 1 || rem > kMinGroupGap) {
+                WriteBlankLines(target, rem, std::max(n, 0));
+                AppendSingleColumnBreakParagraph(target, g, !std::exchange(m_sectionClosed, true));
+                m_verticalPosition = m_groupTop;
+                m_groupReached = true;
+                reserve = 0;
+            }
+        }
+        if (m_groupReached) m_verticalPosition = m_groupTop;
+    }
+
+    // 5-6: blank lines down to the paragraph, and its exact line height.
+    m_context.lineBox = P;
+    const float h = Finite(P.height);
+    const float lead = Finite(P.top() - m_verticalPosition - reserve);
+    int n = LineCount(lead);
+    float rem = lead - kLineUnit * n;
+    m_lineHeight = h;
+    if (n >= 0) {
+        if (h * 0.5f >= rem || rem + h < 2 * kLineUnit) {
+            m_lineHeight = rem + h > 0 ? rem + h : kLineUnit;
+            rem = 0;
+        }
+        const TFmtText* firstPiece = nullptr;
+        for (const TFmtDataPtr& child : paragraph.children)
+            if ((firstPiece = AsText(child))) break;
+        const float size = firstPiece && firstPiece->attr ? Finite(firstPiece->attr->size) : 0;
+        if (!paragraph.children.empty() && size * 0.5f > m_lineHeight) {
+            const int steps = static_cast<int>(std::clamp(std::trunc(size / kLineUnit), 0.0f, float(kMaxLines)));
+            if (steps > 0) {
+                if (steps < n) {
+                    n -= steps;
+                    m_lineHeight += rem + kLineUnit * steps;
+                } else {
+                    m_lineHeight += rem + kLineUnit * n;
+                    n = 0;
+                }
+                rem = 0;
+            } else if (n > 0) {
+                m_lineHeight += rem + kLineUnit;
+                --n;
+                rem = 0;
+            }
+        }
+        WriteBlankLines(target, rem, n);
+    }
+
+    // 7: the paragraph and its properties.
+    TinyXMLNodeW* p = AppendFlowParagraph(target);
+    TinyXMLNodeW* pPr = BuildParagraphProperties(paragraph, p);
+    m_previousColumn = c;
+    m_previousGroupStart = m_groupStart;
+
+    bool ok = true;
+    bool nearTable = false, besideTable = false;
+    for (const TFmtBox& table : m_state.tableBoxes) {
+        const float dv = Distance(P.top(), P.bottom(), table.top(), table.bottom());
+        const float dh = Distance(P.left(), P.right(), table.left(), table.right());
+        if (Overlaps(P, table) || (dv < kTableNear && dv < P.height && dh < kTableNear && dh < 1.5f * P.height))
+            nearTable = true;
+        if (std::min(P.bottom(), table.bottom()) > std::max(P.top(), table.top()) && P.left() >= table.right())
+            besideTable = true;
+    }
+    if (nearTable) {
+        // 8: out of the flow; the empty paragraph keeps its place.
+        m_textBoxes.push_back(TFmtDataPtr(const_cast<TFmtElemNode*>(&paragraph)));
+        m_verticalPosition = P.bottom();
+        if (c > 0 && !m_columnBreakDone) {
+            AppendColumnBreakRun(p);
+            m_columnBreakDone = true;
+        }
+        m_previousGroupMarker = m_groupMarker;
+    } else {
+        // 9: in the flow.
+        if (besideTable) {
+            if (auto* ind = static_cast<TinyXMLNodeW*>(pPr->FirstChildElement("w:ind"))) {
+                int left = 0, first = 0;
+                ind->Attribute("w:left", &left);
+                ind->Attribute("w:firstLine", &first);
+                ind->Attr("w:left", std::to_string(left + first))->Attr("w:firstLine", "0");
+            }
+        }
+        if (c > 0 && !m_columnBreakDone) {
+            AppendColumnBreakRun(p);
+            m_columnBreakDone = true;
+        }
+        int mode = kModeFlowing;
+        Flush(p, &mode);
+        ok = VisitContent(paragraph, level + 1, p);
+        m_verticalPosition = Finite(P.bottom());
+    }
+    m_context.tabStops.clear();
+    m_lastTextFlag = false;
+    return ok;
+}
+
+TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemNode& paragraph, TinyXMLNodeW* p) {
+    const CSectionGeometry& g = m_state.geometry;
+    const int c = m_columnIndex;
+    const TFmtBox& P = paragraph.box;
+    const TFmtBox C = ColumnBox(c);
+
+    TinyXMLNodeW* pPr = p->Add("w:pPr");
+    AppendTabList(pPr, m_context.tabStops);
+    if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
+        AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
+        m_state.columnSectionWritten = true;
+    }
+    pPr->Add("w:spacing")
+        ->Attr("w:before", "0")
+        ->Attr("w:after", "0")
+        ->Attr("w:line", TwipsText(m_lineHeight))
+        ->Attr("w:lineRule", "exact");
+
+    m_indentation = std::make_unique<TinyXMLNodeW>("w:ind");
+    if (c <= 0) m_indentation->Attr("w:left", TwipsText(C.x - g.left));
+    if (c == 0) {
+        const float overflow = P.right() + (C.x - g.left) - C.right();
+        if (overflow > 0) m_extraWidth0 = std::max(m_extraWidth0, overflow);
+    }
+    float first = P.x - C.x;
+    if (C.width < P.width + first) first = C.width - P.width;
+    m_indentation->Attr("w:firstLine", TwipsText(first));
+    m_paragraphBuilt = true;
+    pPr->LinkEndChild(m_indentation->Clone());
+
+    pPr->Add("w:jc")->Attr("w:val", "left");
+    pPr->Add("w:rPr");
+    return pPr;
+}
+
+bool CPageNodeVisitorTacticsB::IsRememberedLastText(const TFmtText& piece) const {
+    const TFmtText* last = AsText(m_lastText);
+    return last && last->text == piece.text && SameBox(last->box, piece.box);
+}
+
+bool CPageNodeVisitorTacticsB::VisitText(const TFmtDataPtr& node, int /*level*/, TinyXMLNodeW* target) {
+    const TFmtText& piece = *AsText(node);
+    // A piece outside any paragraph still needs one around its runs.
+    const std::string targetName = target->Value();
+    if (targetName != "w:p" && targetName != "w:hyperlink") target = AppendFlowParagraph(target);
+
+    if (piece.text.empty()) {
+        m_context.previousRightEdge = piece.box.right();
+        return true;
+    }
+    const float size = piece.attr ? piece.attr->size : 12.0f;
+    const int c = m_columnIndex;
+    int mode = kModeFlowing;
+
+    // 1: a space piece is either a wide gap (tab) or a plain narrow space.
+    bool wideGap = false;
+    if (IsAllSpaces(piece.text)) {
+        if (m_context.inColumn || SpacesThatFit(kGapFace, size, piece.box.width) < kTabMinSpaces) {
+            if (piece.attr) piece.attr->fontName.clear();
+        } else {
+            wideGap = true;
+        }
+    }
+    // 2: a narrow gap before the piece becomes a stretched one-space filler.
+    if (!m_firstText) {
+        const float gap = piece.box.x - m_context.previousRightEdge;
+        if (gap > 1 && (m_context.inColumn || SpacesThatFit(kGapFace, size, gap) < kTabMinSpaces)) {
+            TFmtDataPtr filler(MakeFillerText(piece, 1, m_context.previousRightEdge, gap));
+            CreateObject(filler, &mode, target);
+        }
+    }
+    // 3: the tab stop that the scan put at this piece.
+    if (!m_context.tabStops.empty()) {
+        const float at = wideGap ? piece.box.right() : piece.box.x;
+        auto firstStop = m_context.tabStops.begin();
+        if (std::fabs(firstStop->position - at) < kSameEdge) {
+            AppendTabRun(target, wideGap ? &piece : nullptr);
+            m_context.tabStops.erase(firstStop);
+        }
+    }
+    m_columnStart = m_blockStart = m_firstText = false;
+    // 4-5: the piece itself.
+    if (c >= 1) {
+        AppendColumnMarkerRun(target, !m_columnBreakDone);
+        m_columnBreakDone = true;
+    }
+    if (c >= 1 || !wideGap) {
+        CreateObject(node, &mode, target);
+        if (m_lastTextFlag && !m_state.lastPage && IsRememberedLastText(piece)) m_lastElementFlag = false;
+    }
+    m_context.previousRightEdge = piece.box.right();
+    return true;
+}
+
+bool CPageNodeVisitorTacticsB::CollectFloating(const TFmtDataPtr& subElement, int /*level*/,
+                                               TinyXMLNodeW* /*target*/) {
+    if (!subElement || subElement->TypeCode() != nsVHPDF::kFmtElemNode) return false;
+    CollectFrom(*static_cast<const TFmtElemNode*>(subElement.get()), 0);
+    return true;
+}
+
+void CPageNodeVisitorTacticsB::CollectFrom(const TFmtElemNode& element, int depth) {
+    if (depth > kMaxFloatingDepth) return;
+    if (const TFmtElemNode* sub = AsElement(element.subElement)) CollectFrom(*sub, depth + 1);
+    for (const TFmtDataPtr& child : element.children) {
+        if (!child) continue;
+        switch (child->TypeCode()) {
+        case nsVHPDF::kFmtPolyline:
+        case nsVHPDF::kFmtPolygon:
+            m_shapes.push_back(child);
+            break;
+        case nsVHPDF::kFmtJpeg:
+            PageImageList().push_back(child);
+            break;
+        case nsVHPDF::kFmtTable:
+            m_tables.push_back(child);
+            break;
+        case nsVHPDF::kFmtElemNode: {
+            const auto* e = static_cast<const TFmtElemNode*>(child.get());
+            if (e->elementType == nsVHPDF::kElemParagraph || e->elementType == nsVHPDF::kElemBlock)
+                m_textBoxes.push_back(child);
+            else
+                CollectFrom(*e, depth + 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool CPageNodeVisitorTacticsB::CreateObject(const TFmtDataPtr& node, int* mode, TinyXMLNodeW* target) {
+    if (!node) return false;
+    CObjectCreator* creator = CreatorFor(node->TypeCode());
+    return creator ? creator->Create(node, mode, target) : false;
+}
+
+bool CPageNodeVisitorTacticsB::Flush(TinyXMLNodeW* target, int* mode) {
+    const int m = mode ? *mode : kModeFlowing;
+    int tableMode = m;
+    for (auto it = m_tables.begin(); it != m_tables.end();) {
+        const bool created = CreateObject(*it, &tableMode, target);
+        it = (m == kModeFlowing && created) ? m_tables.erase(it) : it + 1;
+    }
+    if (m != kModeFlowing) m_tables.clear();
+
+    std::vector<TFmtDataPtr>& images = PageImageList();
+    if (images.empty() && m_shapes.empty() && m_textBoxes.empty()) return true;
+
+    TinyXMLNodeW* anchor = target;
+    std::unique_ptr<TinyXMLNodeW> anchorParagraph;
+    if (m != kModeFlowing) {
+        anchorParagraph = std::make_unique<TinyXMLNodeW>("w:p");
+        anchorParagraph->Attr("w:rsidR", kParagraphRsid)
+            ->Attr("w:rsidRDefault", kParagraphRsid)
+            ->Attr("w:rsidP", kParagraphRsid);
+        anchorParagraph->Add("w:pPr")->Add("w:spacing")->Attr("w:after", "0")->Attr("w:line", "20")->Attr(
+            "w:lineRule", "exact");
+        anchor = anchorParagraph.get();
+    }
+    bool result = true;
+    int floating = kModeFloating;
+    for (const TFmtDataPtr& box : m_textBoxes) result = CreateObject(box, &floating, anchor);
+    for (const TFmtDataPtr& image : images) result = CreateObject(image, &floating, anchor);
+    for (const TFmtDataPtr& shape : m_shapes) result = CreateObject(shape, &floating, anchor);
+    if (anchorParagraph) target->LinkEndChild(anchorParagraph.release());
+    m_textBoxes.clear();
+    images.clear();
+    m_shapes.clear();
+    return result;
+}
+
+}  // namespace nsDOCX

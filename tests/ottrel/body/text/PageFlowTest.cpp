@@ -1,0 +1,355 @@
+// Paragraph layout and page flow of the page visitor on hand-made pages:
+// blank lines, tab stops and fillers, dot leaders, table reserve, column
+// groups and their sections, bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <regex>
+
+#include "body/DocumentState.h"
+#include "body/FloatingLists.h"
+#include "body/document/SectionWriter.h"
+#include "body/text/ParagraphLayout.h"
+#include "body/visitor/PageNodeVisitor.h"
+#include "frame/xml/Units.h"
+#include "fonts/FontMetrics.h"
+#include "support/PageModelBuilder.h"
+
+using namespace nsDOCX;
+using namespace ottrel_test;
+using nsVHPDF::TFmtDataPtr;
+
+namespace {
+
+// A letter page with one-inch content insets: margins 69 left/right-before
+// narrowing, top 69.
+class PageFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CDocumentState::Instance().Clear();
+        CTextLayoutContext::Instance() = CTextLayoutContext();
+        PageImageList().clear();
+    }
+
+    // Writes the page as the document writer does and returns temp's and
+    // the body's children printed.
+    std::string Run(const nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, bool lastPage = false, bool* ok = nullptr) {
+        CDocumentState& state = CDocumentState::Instance();
+        state.ResetPage();
+        state.lastPage = lastPage;
+        state.geometry = ComputeSectionGeometry(*page, 1);
+        TinyXMLNodeW body("w:body"), temp("temp");
+        CPageNodeVisitorTacticsB visitor;
+        FillTableBoxes(state, *page);
+        visitor.Reset();
+        bool result = visitor.Visit(TFmtDataPtr(page), 0, &temp);
+        if (result) {
+            int mode = 1;
+            result = visitor.Flush(&body, &mode);
+        }
+        if (ok) *ok = result;
+        std::string out;
+        for (const TiXmlNode* c = body.FirstChild(); c; c = c->NextSibling()) out += PrintNode(*c) + "\n";
+        for (const TiXmlNode* c = temp.FirstChild(); c; c = c->NextSibling()) out += PrintNode(*c) + "\n";
+        return out;
+    }
+
+    static std::vector<std::string> All(const std::string& xml, const std::string& pattern) {
+        std::vector<std::string> out;
+        const std::regex re(pattern);
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    }
+    static std::vector<std::string> Lines(const std::string& xml) { return All(xml, "w:line=\"(-?[0-9]+)\""); }
+
+    // A page whose element is a column, so the flow starts at the top margin.
+    static nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> ColumnPage(std::vector<TFmtDataPtr> children) {
+        auto page = Page(612, 792, 72, std::move(children));
+        page->elementType = nsVHPDF::kElemColumn;
+        return page;
+    }
+};
+
+TEST_F(PageFlowTest, ThirtyPointGapGivesTwoBlankLinesAndAbsorbsTheRest) {
+    auto attr = Attr(u"Arial", 12);
+    // Top margin is 69: the first paragraph sits right there, the second 30
+    // points below the first one's bottom.
+    auto first = Paragraph({MeasuredText(u"First", 72, 69, attr)});
+    auto second = Paragraph({MeasuredText(u"Second", 72, 69 + 14.4f + 30, attr)});
+    const std::string xml = Run(ColumnPage({first, second}));
+    // First: its own height 14.4 (288 twips). Then two blank lines of 240
+    // twips and the second paragraph 14.4 + 6 points high.
+    EXPECT_EQ(Lines(xml), (std::vector<std::string>{"288", "240", "240", "408"})) << xml;
+}
+
+TEST_F(PageFlowTest, GapArithmeticTable) {
+    struct Row {
+        const char* why;
+        float gap, height, size;
+        std::vector<std::string> lines;  // blank lines, then the paragraph
+    } rows[] = {
+        {"no gap", 0, 14, 12, {"280"}},
+        {"small gap absorbed", 5, 14, 12, {"380"}},
+        {"one line and a remainder within half the height", 18, 14, 12, {"240", "400"}},
+        {"remainder too large to absorb", 23, 16, 8, {"460", "320"}},
+        {"remainder absorbed as the sum stays below two lines", 23, 10, 8, {"240", "420"}},
+        {"a large font eats whole lines", 36, 14, 30, {"240", "760"}},
+        {"negative gap shorter than a line", -5, 14, 12, {"180"}},
+        {"overlap of more than a line", -30, 14, 12, {"280"}},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        auto attr = Attr(u"Arial", r.size);
+        auto top = Paragraph({Text(u"Top", Box(72, 69, 30, 20), attr)});
+        auto next = Paragraph({Text(u"Next", Box(72, 89 + r.gap, 30, r.height), attr)});
+        std::vector<std::string> lines = Lines(Run(ColumnPage({top, next})));
+        ASSERT_FALSE(lines.empty()) << r.why;
+        lines.erase(lines.begin());  // the first paragraph
+        EXPECT_EQ(lines, r.lines) << r.why;
+    }
+}
+
+TEST_F(PageFlowTest, WideGapIsATabStopNarrowGapAFiller) {
+    auto attr = Attr(u"Arial", 12);
+    const float space = MeasureTextWidth(u"Calibri", 12.25f, false, false, u" ");
+    ASSERT_GT(space, 0);
+    auto left = MeasuredText(u"Name", 72, 100, attr);
+    // Ten spaces of Calibri to the right: a tab stop at the piece.
+    auto far = MeasuredText(u"Value", left->box.right() + 10 * space, 100, attr);
+    const std::string tabbed = Run(ColumnPage({Paragraph({left, far})}));
+    const std::string pos = std::to_string(Twips(far->box.x - CDocumentState::Instance().geometry.left));
+    EXPECT_NE(tabbed.find("<w:tab w:val=\"left\" w:pos=\"" + pos + "\" />"), std::string::npos) << tabbed;
+    EXPECT_NE(tabbed.find("<w:rFonts w:cs=\"Calibri\" />"), std::string::npos) << tabbed;
+    EXPECT_NE(tabbed.find("<w:tab />"), std::string::npos) << tabbed;
+
+    // Two spaces' worth: no tab stop, one stretched filler space.
+    SetUp();
+    auto near = MeasuredText(u"Value", left->box.right() + 2 * space, 100, attr);
+    const std::string filled = Run(ColumnPage({Paragraph({left, near})}));
+    EXPECT_EQ(filled.find("<w:tabs>"), std::string::npos) << filled;
+    EXPECT_NE(filled.find("<w:t>&#160;</w:t>"), std::string::npos) << filled;
+    // The filler carries no face of its own and is stretched by spacing.
+    EXPECT_NE(filled.find("<w:rFonts w:ascii=\"\" w:eastAsia=\"\" w:hAnsi=\"\" w:cs=\"\" />"), std::string::npos)
+        << filled;
+}
+
+TEST_F(PageFlowTest, DotLeaderSetsOneTabStopAtItsEnd) {
+    auto attr = Attr(u"Arial", 12);
+    auto title = MeasuredText(u"Chapter", 72, 100, attr);
+    auto dots = MeasuredText(u". . . . . . . .", title->box.right() + 40, 100, attr);
+    auto page = MeasuredText(u"12", 500, 100, attr);
+    nsVHPDF::TFmtElemNode paragraph;
+    paragraph.children = {title, dots, page};
+    CTextLayoutContext context;
+    context.leftReference = 69;
+    ScanParagraph(paragraph, context);
+    EXPECT_TRUE(context.dotLeader);
+    // The dots set the leader flag before their own gap is looked at, so
+    // the one stop is the leader's end: the piece after the dots.
+    ASSERT_EQ(context.tabStops.size(), 1u);
+    EXPECT_FLOAT_EQ(context.tabStops.begin()->position, 500);
+    EXPECT_FLOAT_EQ(context.tabStops.begin()->reference, 69);
+
+    // A wide gap before the leader gives its own stop; the leader's end is
+    // then not added.
+    nsVHPDF::TFmtElemNode gapFirst;
+    auto sub = MeasuredText(u"Sub", title->box.right() + 60, 100, attr);
+    gapFirst.children = {title, sub, MeasuredText(u"........", sub->box.right(), 100, attr), page};
+    CTextLayoutContext context2;
+    context2.leftReference = 69;
+    ScanParagraph(gapFirst, context2);
+    ASSERT_EQ(context2.tabStops.size(), 1u);
+    EXPECT_FLOAT_EQ(context2.tabStops.begin()->position, sub->box.x);
+
+    // Two dots are no leader.
+    nsVHPDF::TFmtElemNode two;
+    two.children = {title, MeasuredText(u"..", title->box.right(), 100, attr)};
+    CTextLayoutContext context3;
+    ScanParagraph(two, context3);
+    EXPECT_FALSE(context3.dotLeader);
+    EXPECT_TRUE(context3.tabStops.empty());
+}
+
+TEST_F(PageFlowTest, SpacesThatFitNeverBelowOne) {
+    const float space = MeasureTextWidth(u"Calibri", 12.25f, false, false, u" ");
+    EXPECT_EQ(SpacesThatFit(u"Calibri", 12, space * 4.5f), 4);
+    EXPECT_EQ(SpacesThatFit(u"Calibri", 12, 0), 1);
+    EXPECT_EQ(SpacesThatFit(u"Calibri", 12, -5), 1);
+    EXPECT_EQ(SpacesThatFit(u"Calibri", 12, std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_EQ(SpacesThatFit(u"No Such Face 42", 12, 100), 1);
+}
+
+TEST_F(PageFlowTest, TableReserve) {
+    const nsVHPDF::TFmtBox column = Box(72, 72, 468, 648);
+    struct Row {
+        const char* why;
+        std::vector<nsVHPDF::TFmtBox> tables;
+        float reserve;
+    } rows[] = {
+        {"a table spanning the column, 30 points down", {Box(72, 130, 468, 100)}, 108},
+        {"a table on the left half only", {Box(72, 130, 234, 100)}, 0},
+        {"two halves close together join", {Box(72, 130, 230, 100), Box(310, 130, 230, 100)}, 108},
+        {"no tables", {}, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_FLOAT_EQ(TableReserve(r.tables, column, 100, Box(72, 300, 100, 14)), r.reserve) << r.why;
+    EXPECT_EQ(TableReserve({Box(72, 130, 468, 100)}, column, 100, Box(72, 90, 100, 14)), 0);
+}
+
+TEST_F(PageFlowTest, ParagraphNearAFloatingTableLeavesTheFlow) {
+    auto attr = Attr(u"Arial", 12);
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtTable> table(new nsVHPDF::TFmtTable);
+    table->box = Box(300, 200, 200, 100);
+    auto floating = Element(0, {table});
+    auto beside = Paragraph({MeasuredText(u"Beside", 310, 210, attr)});
+    auto page = ColumnPage({beside});
+    page->subElement = floating;
+    const std::string xml = Run(page);
+    // The placeholder paragraph has no runs; the text comes back as a text box.
+    EXPECT_EQ(xml.find("<w:t>Beside</w:t>"), xml.rfind("<w:t>Beside</w:t>")) << xml;
+    EXPECT_NE(xml.find("v:textbox"), std::string::npos) << xml;
+}
+
+TEST_F(PageFlowTest, ColumnGroupSectionsAndTheFinalSection) {
+    auto attr = Attr(u"Arial", 11);
+    auto intro = Paragraph({MeasuredText(u"Intro", 72, 69, attr)});
+    auto left = Element(nsVHPDF::kElemColumn,
+                        {Element(nsVHPDF::kElemBlock, {Paragraph({MeasuredText(u"Left", 72, 130, attr)})})},
+                        Box(72, 130, 220, 100));
+    auto right = Element(nsVHPDF::kElemColumn,
+                         {Element(nsVHPDF::kElemBlock, {Paragraph({MeasuredText(u"Right", 320, 130, attr)})})},
+                         Box(320, 130, 220, 100));
+    auto group = Element(nsVHPDF::kElemColumnGroup, {left, right}, Box(72, 130, 468, 100));
+
+    // Not the last page: the group's section is wrapped in a paragraph.
+    const std::string xml = Run(ColumnPage({intro, group}));
+    EXPECT_TRUE(CDocumentState::Instance().columnGroup);
+    EXPECT_TRUE(CDocumentState::Instance().columnSectionWritten);
+    // Blank lines to the group top, then the single-column break paragraph.
+    const size_t single = xml.find("<w:widowControl />");
+    ASSERT_NE(single, std::string::npos) << xml;
+    EXPECT_LT(single, xml.find("<w:t>Left</w:t>"));
+    // The blank lines fill only the room between the intro and the group:
+    // the intro's own line counts once.
+    int blank = 0;
+    for (const std::string& line : Lines(xml.substr(0, single))) blank += std::stoi(line);
+    EXPECT_EQ(blank, Twips(130 - 69)) << xml;
+    // On the first page every section is continuous.
+    EXPECT_EQ(All(xml, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)").size(), 2u) << xml;
+    for (const std::string& first : All(xml, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)")) EXPECT_EQ(first, "w:type");
+    // The second column starts with a column break.
+    const size_t brk = xml.find("<w:br w:type=\"column\" />");
+    ASSERT_NE(brk, std::string::npos) << xml;
+    EXPECT_LT(xml.find("<w:t>Left</w:t>"), brk);
+    EXPECT_LT(brk, xml.find("<w:t>Right</w:t>"));
+    // Column widths: column 0 grows by the gap, column 1 reaches the margin.
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    const std::string cols = "<w:cols w:num=\"2\" w:equalWidth=\"0\">\n";
+    ASSERT_NE(xml.find(cols), std::string::npos) << xml;
+    const std::vector<std::string> widths = All(xml, "<w:col w:w=\"([0-9]+)\"");
+    EXPECT_EQ(widths, (std::vector<std::string>{TwipsText(248), TwipsText(g.left + (g.pageBox.width - g.left - g.right) - 320)}));
+    EXPECT_NE(xml.rfind("</w:p>\n"), std::string::npos);
+    EXPECT_EQ(xml.find("<w:sectPr", xml.rfind("<w:cols w:num")) , std::string::npos);
+
+    // The last page ending in the group: the section stands bare at the end.
+    SetUp();
+    const std::string last = Run(ColumnPage({intro, group}), true);
+    const size_t sect = last.rfind("<w:sectPr");
+    ASSERT_NE(sect, std::string::npos);
+    EXPECT_EQ(last.rfind("<w:cols w:num=\"2\""), last.find("<w:cols w:num=\"2\""));
+    EXPECT_EQ(last.substr(sect - 1, 1), "\n") << "bare at the top level:\n" << last;
+    EXPECT_EQ(last.find("</w:p>", sect), std::string::npos) << last;
+
+    // On a later page the first section the page closes starts a new page;
+    // the next ones continue it.
+    const std::string later = Run(ColumnPage({intro, group}));
+    EXPECT_EQ(All(later, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)"), (std::vector<std::string>{"w:pgSz", "w:type"})) << later;
+}
+
+TEST_F(PageFlowTest, BadInputStillMakesWellFormedXml) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1e30f;
+    auto attr = Attr(u"Arial", 0);
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtLineTo> unknown(new nsVHPDF::TFmtLineTo);  // no type a visitor takes
+    std::vector<TFmtDataPtr> children = {
+        Paragraph({}),
+        Paragraph({Text(u"", Box(72, 100, 0, 0), attr)}),
+        Paragraph({Text(u"NaN box", Box(nan, nan, nan, nan), Attr(u"Arial", nan))}),
+        Paragraph({Text(u"huge", Box(huge, huge, huge, huge), Attr(u"Arial", huge))}),
+        Paragraph({Text(u"\u0001\u0002\u001f", Box(72, 120, 0, 10), attr), TFmtDataPtr(), unknown}),
+        Element(77, {Text(u"odd container", Box(72, 140, 50, 10), attr)}),
+        Text(u"loose piece", Box(72, 160, 50, 10), attr),
+        TFmtDataPtr(),
+    };
+    const std::string xml = Run(ColumnPage(children));
+    TiXmlDocument doc;
+    doc.Parse(("<root xmlns:w=\"w\" xmlns:r=\"r\" xmlns:v=\"v\">" + xml + "</root>").c_str());
+    EXPECT_FALSE(doc.Error()) << doc.ErrorDesc() << "\n" << xml;
+    EXPECT_EQ(xml.find("nan"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("inf"), std::string::npos) << xml;
+    // Every run sits in a paragraph.
+    EXPECT_EQ(std::regex_search(xml, std::regex("^<w:r[ >]")), false) << xml;
+    // Blank lines stay bounded.
+    EXPECT_LT(Lines(xml).size(), 600u);
+
+    // A page without children: Visit fails, nothing is written.
+    bool ok = true;
+    const std::string empty = Run(ColumnPage({}), false, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(empty, "");
+}
+
+// Random small trees with broken numbers: the visitor never crashes and
+// always prints XML a parser accepts. Fixed seed, so a failure repeats.
+TEST_F(PageFlowTest, RandomBrokenTreesStayWellFormed) {
+    std::mt19937 random(20261213);
+    const float odd[] = {0, -1, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(), 0.00001f, 12};
+    auto number = [&]() {
+        return random() % 3 == 0 ? odd[random() % std::size(odd)] : static_cast<float>(random() % 800);
+    };
+    const std::u16string texts[] = {u"", u" ", u"    ", u"....", u"a b", u"\u0001\u0002", u"\u4e2d\u6587", u"x"};
+    std::function<TFmtDataPtr(int)> node = [&](int depth) -> TFmtDataPtr {
+        if (depth > 3 || random() % 3 == 0) {
+            auto piece = Text(texts[random() % std::size(texts)], Box(number(), number(), number(), number()),
+                              Attr(random() % 2 ? u"Arial" : u"", number(), static_cast<int32_t>(random() % 16)));
+            piece->textKind = random() % 7;
+            if (random() % 5 == 0) piece = Linked(piece, random() % 5, u"t\"[x]");
+            if (random() % 4 == 0) piece->box.m[0][1] = number();
+            return piece;
+        }
+        std::vector<TFmtDataPtr> children;
+        const int count = static_cast<int>(random() % 4);
+        for (int i = 0; i < count; ++i) children.push_back(random() % 9 == 0 ? TFmtDataPtr() : node(depth + 1));
+        return Element(static_cast<int32_t>(random() % 6), children, Box(number(), number(), number(), number()));
+    };
+    for (int round = 0; round < 60; ++round) {
+        SetUp();
+        std::vector<TFmtDataPtr> children;
+        for (int i = 0; i < 4; ++i) children.push_back(node(0));
+        auto page = ColumnPage(children);
+        page->elementType = static_cast<int32_t>(random() % 5);
+        const std::string xml = Run(page, random() % 2 == 0);
+        TiXmlDocument doc;
+        doc.Parse(("<root>" + xml + "</root>").c_str());
+        ASSERT_FALSE(doc.Error()) << "round " << round << ": " << doc.ErrorDesc() << "\n" << xml;
+        ASSERT_EQ(xml.find("nan"), std::string::npos) << "round " << round << "\n" << xml;
+        ASSERT_EQ(xml.find("inf"), std::string::npos) << "round " << round << "\n" << xml;
+    }
+}
+
+TEST_F(PageFlowTest, FloatingImagesOnlyGetOneAnchorParagraph) {
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtPolygon> shape(new nsVHPDF::TFmtPolygon);
+    shape->box = Box(100, 100, 50, 50);
+    // No paragraph to anchor in: the floating layer gets its own paragraph.
+    auto page = ColumnPage({Element(0, {})});
+    page->subElement = Element(0, {shape});
+    const std::string xml = Run(page);
+    EXPECT_EQ(xml.rfind("<w:p w:rsidR=\"005A76FB\" w:rsidRDefault=\"005A76FB\" w:rsidP=\"005A76FB\">\n    <w:pPr>\n        <w:spacing w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\" />", 0), 0u) << xml;
+}
+
+}  // namespace
