@@ -54,6 +54,28 @@ struct CTextLayoutContext {
     static CTextLayoutContext& Instance();
 };
 
+// Keeps the line box and the previous run box of the paragraph being
+// written while objects with lines of their own (text boxes, table cells)
+// are written into it, and puts them back when the scope ends: the
+// paragraph's own runs, written after its anchored objects, measure their
+// baseline shift against its line, not the last line of a text box.
+class CLineBoxKeeper {
+public:
+    explicit CLineBoxKeeper(CTextLayoutContext& context)
+        : m_context(context), m_lineBox(context.lineBox), m_previousRunBox(context.previousRunBox) {}
+    ~CLineBoxKeeper() {
+        m_context.lineBox = m_lineBox;
+        m_context.previousRunBox = m_previousRunBox;
+    }
+    CLineBoxKeeper(const CLineBoxKeeper&) = delete;
+    CLineBoxKeeper& operator=(const CLineBoxKeeper&) = delete;
+
+private:
+    CTextLayoutContext& m_context;
+    nsVHPDF::TFmtBox m_lineBox;
+    nsVHPDF::TFmtBox m_previousRunBox;
+};
+
 // Called when a document ends: clears the per-document fields of the text
 // layout context and the font metrics cache.
 void ResetTextLayoutDocument();

@@ -492,6 +492,7 @@ bool CPageNodeVisitorTacticsB::CreateObject(const TFmtDataPtr& node, int* mode, 
 }
 
 bool CPageNodeVisitorTacticsB::Flush(TinyXMLNodeW* target, int* mode) {
+    const CLineBoxKeeper keepAnchorLine(m_context);
     const int m = mode ? *mode : kModeFlowing;
     int tableMode = m;
     for (auto it = m_tables.begin(); it != m_tables.end();) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "RedJpeg.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kDpi = 144;  // two pixels per point
 constexpr double kPixelsPerPoint = kDpi / 72.0;
 constexpr double kTolerance = 2;  // points
+constexpr double kHeadingTolerance = 3;  // points, as for flowing text
 
 struct Image {
     int width = 0, height = 0;
@@ -153,7 +155,12 @@ TEST(ObjectsE2E, TablePicturePolygonAndTextBoxReachThePdf) {
     auto textBox = Paragraph({sideways});
 
     auto floating = Element(0, {MergedTable(attr, &cellTexts), picture, polygon, textBox}, Box(0, 0, 612, 792));
-    auto page = Page(612, 792, 36, {Paragraph({MeasuredText(u"Heading", 72, 40, attr)})});
+    // The page is a column, as the engine lays pages out: its flow starts
+    // at the top margin. The heading's paragraph anchors the text box, the
+    // picture and the polygon ahead of its own run.
+    const float headingX = 72, headingY = 40;
+    auto page = Page(612, 792, 36, {Paragraph({MeasuredText(u"Heading", headingX, headingY, attr)})});
+    page->elementType = kElemColumn;
     page->subElement = floating;
 
     PluginLoader plugin;
@@ -205,6 +212,13 @@ TEST(ObjectsE2E, TablePicturePolygonAndTextBoxReachThePdf) {
     }
     EXPECT_NE(all.find("Sideways"), std::string::npos) << all;
     EXPECT_NE(all.find("Heading"), std::string::npos) << all;
+    // The heading stays where the model put it, not shifted by the lines
+    // of the text box written into its paragraph before it.
+    auto heading = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Heading"; });
+    ASSERT_NE(heading, words.end()) << "Heading missing in: " << all;
+    std::printf("heading at (%.2f, %.2f) pt\n", heading->xMin, heading->yMin);
+    EXPECT_NEAR(heading->xMin, headingX, kHeadingTolerance);
+    EXPECT_NEAR(heading->yMin, headingY, kHeadingTolerance);
 
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -352,4 +352,18 @@ TEST_F(PageFlowTest, FloatingImagesOnlyGetOneAnchorParagraph) {
     EXPECT_EQ(xml.rfind("<w:p w:rsidR=\"005A76FB\" w:rsidRDefault=\"005A76FB\" w:rsidP=\"005A76FB\">\n    <w:pPr>\n        <w:spacing w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\" />", 0), 0u) << xml;
 }
 
+TEST_F(PageFlowTest, AnchoredTextBoxLeavesTheAnchorsBaselineAlone) {
+    auto attr = Attr(u"Arial", 12);
+    // The floating layer's paragraph far below is written as a text box into
+    // the heading's paragraph, ahead of the heading's run.
+    auto page = ColumnPage({Paragraph({MeasuredText(u"Heading", 72, 80, attr)})});
+    page->subElement = Element(0, {Paragraph({MeasuredText(u"Low", 100, 500, attr)})});
+    const std::string xml = Run(page);
+    ASSERT_LT(xml.find("v:textbox"), xml.find("<w:t>Heading</w:t>")) << xml;
+    // Each run sits on its own line: no baseline shift anywhere.
+    const std::vector<std::string> shifts = All(xml, "w:position w:val=\"([^\"]*)\"");
+    ASSERT_EQ(shifts.size(), 2u) << xml;
+    for (const std::string& shift : shifts) EXPECT_EQ(shift, "0") << xml;
+}
+
 }  // namespace
