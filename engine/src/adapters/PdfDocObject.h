@@ -1,0 +1,47 @@
+// The input document of the built-in ".pdf" adapter: a PDF read by MuPDF.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "com/RefCounted.h"
+#include "layout/PageBuilder.h"
+#include "pdf/PdfSource.h"
+
+#include <mupdf/fitz.h>
+
+namespace engine {
+
+class TPdfDocObject final : public IDocObject, public TRefCounted {
+public:
+    // IUnknown
+    HRESULT QueryInterface(const TGuid& iid, void** out) override;
+    ENGINE_REFCOUNTED_METHODS
+
+    // IDocObject. Open mode 1 only. SetParam: 101, 103, 113 (any file, by
+    // path), 105 (ignored), 108 (page pictures), 2005 (this document).
+    HRESULT Commit(TFileObjectInfo* info) override;
+    HRESULT Open(const char16_t* path, int32_t mode, int32_t* pages) override;
+    HRESULT Close() override;
+    HRESULT SetParam(int32_t code, intptr_t value) override;
+
+    // For the operation thread. pageNumber is 1-based.
+    enum class TReadResult { kOk, kNotOpen, kFailed, kAborted };
+    TReadResult ReadPage(int32_t pageNumber, fz_cookie* cookie, nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page,
+                         std::string& error);
+    // Size of a page in points; A4 when it cannot be read.
+    void PageSize(int32_t pageNumber, float& width, float& height);
+    bool PageImageMode();
+    bool RenderPicture(int32_t pageNumber, const std::string& path);
+
+private:
+    ~TPdfDocObject() override = default;
+
+    std::mutex m_mutex;  // guards m_source and the MuPDF context inside it
+    TPdfSource m_source;
+    std::string m_path;
+    bool m_pageImageMode = false;
+    TLayoutSettings m_settings;
+};
+
+}  // namespace engine

@@ -1,0 +1,363 @@
+#include "layout/PageBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "com/Text.h"
+
+namespace engine {
+
+using namespace nsVHPDF;
+
+namespace {
+
+int LinkAt(const TRawPage& page, const TRawRect& box) {
+    float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    for (size_t i = 0; i < page.links.size(); ++i) {
+        const TRawRect& r = page.links[i].box;
+        if (cx >= r.x0 && cx <= r.x1 && cy >= r.y0 && cy <= r.y1) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int32_t Twentieths(float v) { return static_cast<int32_t>(std::lround(v * 20)); }
+
+float Overlap(const TRawRect& a, const TRawRect& b) {
+    float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+    float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+bool IsFigureText(const TTextLine& line, const TRawPage& page, const TLayoutSettings& settings) {
+    float area = line.box.Width() * line.box.Height();
+    if (area <= 0) return false;
+    for (const TRawImage& img : page.images)
+        if (Overlap(line.box, img.box) >= settings.figureTextCover * area) return true;
+    return false;
+}
+
+TFmtBox ToBox(const TRawRect& r, uint32_t z = 0) {
+    TFmtBox b;
+    b.x = r.x0, b.y = r.y0, b.width = r.Width(), b.height = r.Height();
+    b.zorder = z;
+    return b;
+}
+
+TFmtRGB ToColor(uint32_t rgb) {
+    return TFmtRGB{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+}
+
+TFmtLinkAttrPtr MakeLink(const TRawLink& raw) {
+    TFmtLinkAttrPtr link(new TFmtLinkAttr);
+    if (raw.targetPage > 0) {
+        link->target = ToUtf16(std::to_string(raw.targetPage));
+        link->linkType = kLinkBookmark;
+        return link;
+    }
+    link->target = ToUtf16(raw.uri);
+    std::string lower;
+    for (char c : raw.uri.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("mailto:", 0) == 0)
+        link->linkType = kLinkMail;
+    else if (lower.rfind("file:", 0) == 0 || raw.uri.find(':') == std::string::npos)
+        link->linkType = kLinkFile;
+    else
+        link->linkType = kLinkWeb;
+    return link;
+}
+
+TFmtDataPtr MakeText(const TTextRun& run, const TTextLine& line, const TRawPage& page) {
+    auto* text = new TFmtText;
+    TFmtDataPtr holder(text);
+    text->box = ToBox(run.box, line.z);
+    if (line.dirX != 1 || line.dirY != 0) {
+        text->box.m[0][0] = line.dirX, text->box.m[0][1] = line.dirY;
+        text->box.m[1][0] = -line.dirY, text->box.m[1][1] = line.dirX;
+    }
+    TFmtTextAttrPtr attr(new TFmtTextAttr);
+    attr->fontName = ToUtf16(run.family);
+    attr->size = run.size;
+    attr->style = run.style;
+    attr->colorSet = 1;
+    attr->color = ToColor(run.rgb);
+    text->attr = attr;
+    text->text = run.text;
+    text->positionsX = run.charLeft;
+    text->positionsY = run.charTop;
+    if (run.link >= 0) text->link = MakeLink(page.links[static_cast<size_t>(run.link)]);
+    return holder;
+}
+
+TFmtDataPtr MakeParagraph(const TTextLine& line, const TRawPage& page) {
+    auto* para = new TFmtElemNode;
+    TFmtDataPtr holder(para);
+    para->elementType = kElemParagraph;
+    para->box = ToBox(line.box, line.z);
+    for (const TTextRun& run : line.runs) para->children.push_back(MakeText(run, line, page));
+    return holder;
+}
+
+TFmtDataPtr MakeImage(const TRawImage& raw) {
+    auto* img = new TFmtJpeg;
+    TFmtDataPtr holder(img);
+    img->box = ToBox(raw.box, raw.z);
+    img->pixelWidth = raw.pixelWidth;
+    img->pixelHeight = raw.pixelHeight;
+    img->data = raw.jpeg;
+    return holder;
+}
+
+TFmtDataPtr MakePath(const TRawPath& raw, const TLayoutSettings& settings) {
+    TFmtPath* path = raw.closed ? static_cast<TFmtPath*>(new TFmtPolygon) : new TFmtPolyline;
+    TFmtDataPtr holder(path);
+    TRawRect box = raw.box;
+    if (box.Width() < settings.minPathExtent) box.x1 = box.x0 + settings.minPathExtent;
+    if (box.Height() < settings.minPathExtent) box.y1 = box.y0 + settings.minPathExtent;
+    path->box = ToBox(box, raw.z);
+    path->style.pen.enabled = raw.stroked ? 1 : 0;
+    path->style.pen.width = static_cast<uint32_t>(std::max(1L, std::lround(raw.lineWidth)));
+    path->style.pen.dashStyle = raw.dashed ? kDashDash : kDashSolid;
+    path->style.pen.color = ToColor(raw.strokeRgb);
+    path->style.brush.enabled = raw.filled ? 1 : 0;
+    path->style.brush.color = ToColor(raw.fillRgb);
+    for (const TRawSegment& s : raw.segments) {
+        if (s.curve) {
+            auto* c = new TFmtCurveTo;
+            c->x0 = s.p[0], c->y0 = s.p[1], c->cx1 = s.p[2], c->cy1 = s.p[3];
+            c->cx2 = s.p[4], c->cy2 = s.p[5], c->x1 = s.p[6], c->y1 = s.p[7];
+            path->segments.emplace_back(c);
+        } else {
+            auto* l = new TFmtLineTo;
+            l->x0 = s.p[0], l->y0 = s.p[1], l->x1 = s.p[6], l->y1 = s.p[7];
+            path->segments.emplace_back(l);
+        }
+    }
+    return holder;
+}
+
+void AppendElementText(const TFmtData* node, std::u16string& out);
+
+void AppendParagraphText(const TFmtElemNode& para, std::u16string& out) {
+    for (const TFmtDataPtr& child : para.children)
+        if (child && child->TypeCode() == kFmtText) out += static_cast<const TFmtText*>(child.get())->text;
+    out += u'\n';
+}
+
+void AppendElementText(const TFmtData* node, std::u16string& out) {
+    if (!node || (node->TypeCode() != kFmtElemNode && node->TypeCode() != kFmtPage)) return;
+    const auto* elem = static_cast<const TFmtElemNode*>(node);
+    if (elem->elementType == kElemParagraph) {
+        AppendParagraphText(*elem, out);
+        return;
+    }
+    for (const TFmtDataPtr& child : elem->children) AppendElementText(child.get(), out);
+}
+
+std::string BoxText(const TFmtBox& b) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.1f,%.1f,%.1f,%.1f)", b.x, b.y, b.width, b.height);
+    return buf;
+}
+
+void DumpNode(const TFmtData* node, int depth, std::string& out) {
+    if (!node) return;
+    std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    char buf[160];
+    switch (node->TypeCode()) {
+        case kFmtPage:
+        case kFmtElemNode: {
+            const auto* e = static_cast<const TFmtElemNode*>(node);
+            const char* kind = e->elementType == kElemBlock ? "block" : e->elementType == kElemParagraph ? "para" : "group";
+            out += pad + kind + " " + BoxText(e->box) + "\n";
+            if (e->subElement) {
+                out += pad + "  float\n";
+                DumpNode(e->subElement.get(), depth + 2, out);
+            }
+            for (const TFmtDataPtr& c : e->children) DumpNode(c.get(), depth + 1, out);
+            break;
+        }
+        case kFmtText: {
+            const auto* t = static_cast<const TFmtText*>(node);
+            std::snprintf(buf, sizeof buf, " %.1f %s%s #%02x%02x%02x", t->attr ? t->attr->size : 0.0f,
+                          t->attr && (t->attr->style & kStyleBold) ? "b" : "-",
+                          t->attr && (t->attr->style & kStyleItalic) ? "i" : "-", t->attr ? t->attr->color.r : 0,
+                          t->attr ? t->attr->color.g : 0, t->attr ? t->attr->color.b : 0);
+            out += pad + "text " + BoxText(t->box) + " '" + (t->attr ? ToUtf8(t->attr->fontName) : "") + "'" + buf;
+            if (t->link) out += " link" + std::to_string(t->link->linkType) + "=" + ToUtf8(t->link->target);
+            out += " \"" + ToUtf8(t->text) + "\"\n";
+            break;
+        }
+        case kFmtJpeg: {
+            const auto* j = static_cast<const TFmtJpeg*>(node);
+            std::snprintf(buf, sizeof buf, " %ux%u z%u", j->pixelWidth, j->pixelHeight, j->box.zorder);
+            out += pad + "jpeg " + BoxText(j->box) + buf + "\n";
+            break;
+        }
+        case kFmtPolyline:
+        case kFmtPolygon: {
+            const auto* p = static_cast<const TFmtPath*>(node);
+            std::snprintf(buf, sizeof buf, " z%u pen%d brush%d segs=%zu", p->box.zorder, p->style.pen.enabled,
+                          p->style.brush.enabled, p->segments.size());
+            out += pad + (node->TypeCode() == kFmtPolygon ? "polygon " : "polyline ") + BoxText(p->box) + buf + "\n";
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector<TFontFace>& faces,
+                    const TLayoutSettings& settings) {
+    TTextLine line;
+    line.box = raw.box;
+    line.dirX = raw.dirX, line.dirY = raw.dirY;
+    if (std::fabs(line.dirY) <= settings.rotatedLineSine && line.dirX > 0) line.dirX = 1, line.dirY = 0;
+    static const TFontFace kNoFace;
+    for (const TRawChar& c : raw.chars) {
+        const TFontFace& face = c.font >= 0 && static_cast<size_t>(c.font) < faces.size() ? faces[c.font] : kNoFace;
+        const TRawFont* font = c.font >= 0 ? &page.fonts[static_cast<size_t>(c.font)] : nullptr;
+        int32_t style = 0;
+        if (face.bold || (font && font->bold)) style |= kStyleBold;
+        if (face.italic || (font && font->italic)) style |= kStyleItalic;
+        int link = LinkAt(page, c.box);
+        bool same = !line.runs.empty();
+        if (same) {
+            const TTextRun& r = line.runs.back();
+            same = r.family == face.family && r.style == style && r.rgb == c.rgb && r.link == link &&
+                   std::fabs(r.size - c.size) <= settings.sizeTolerance;
+        }
+        if (!same) {
+            TTextRun run;
+            run.family = face.family;
+            run.style = style;
+            run.rgb = c.rgb;
+            run.size = c.size;
+            run.link = link;
+            run.box = c.box;
+            line.runs.push_back(std::move(run));
+        }
+        TTextRun& r = line.runs.back();
+        r.box.Unite(c.box);
+        AppendUtf16(r.text, c.c);
+        r.charLeft.push_back(Twentieths(c.box.x0));
+        r.charTop.push_back(Twentieths(c.box.y0));
+    }
+    return line;
+}
+
+TOrderedPage OrderPage(TRawPage& page, const TLayoutSettings& settings) {
+    std::vector<TFontFace> faces;
+    faces.reserve(page.fonts.size());
+    for (const TRawFont& f : page.fonts) faces.push_back(CleanFontName(f.name));
+
+    TOrderedPage ordered;
+    for (const TRawTextBlock& rawBlock : page.blocks) {
+        TTextBlock block;
+        for (const TRawLine& rawLine : rawBlock.lines) {
+            TTextLine line = GroupLine(rawLine, page, faces, settings);
+            if (line.runs.empty()) continue;
+            bool rotated = line.dirX != 1 || line.dirY != 0;
+            if (rotated || IsFigureText(line, page, settings)) {
+                line.z = page.nextZ++;
+                ordered.floating.push_back(std::move(line));
+                continue;
+            }
+            block.box.Unite(line.box);
+            block.lines.push_back(std::move(line));
+        }
+        if (!block.lines.empty()) ordered.flow.push_back(std::move(block));
+    }
+    return ordered;
+}
+
+TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, const TLayoutSettings& settings) {
+    TSmartPtr<TFmtPage> page = EmptyPage(raw.width, raw.height);
+    // One column until column detection exists: a column page starts its
+    // flow at the top margin.
+    page->elementType = kElemColumn;
+    TRawRect content{0, 0, 0, 0};
+    for (const TTextBlock& block : ordered.flow) {
+        auto* elem = new TFmtElemNode;
+        TFmtDataPtr holder(elem);
+        elem->elementType = kElemBlock;
+        elem->box = ToBox(block.box);
+        for (const TTextLine& line : block.lines) elem->children.push_back(MakeParagraph(line, raw));
+        page->children.push_back(holder);
+        content.Unite(block.box);
+    }
+
+    auto* layer = new TFmtElemNode;
+    TFmtDataPtr layerHolder(layer);
+    for (const TRawImage& img : raw.images) {
+        layer->children.push_back(MakeImage(img));
+        content.Unite(img.box);
+    }
+    for (const TRawPath& path : raw.paths) {
+        layer->children.push_back(MakePath(path, settings));
+        content.Unite(path.box);
+    }
+    for (const TTextLine& line : ordered.floating) {
+        layer->children.push_back(MakeParagraph(line, raw));
+        content.Unite(line.box);
+    }
+    if (!layer->children.empty()) {
+        layer->box = page->box;
+        page->subElement = layerHolder;
+        // A producer lays the floating layer out while it walks the flow; a
+        // page of pictures only gets one empty block so that walk happens.
+        if (page->children.empty()) {
+            auto* anchor = new TFmtElemNode;
+            anchor->elementType = kElemBlock;
+            anchor->box = ToBox(TRawRect{0, 0, 0, 0});
+            page->children.emplace_back(anchor);
+        }
+    }
+
+    TRawRect pageRect{0, 0, raw.width, raw.height};
+    content.x0 = std::clamp(content.x0, 0.0f, raw.width), content.x1 = std::clamp(content.x1, 0.0f, raw.width);
+    content.y0 = std::clamp(content.y0, 0.0f, raw.height), content.y1 = std::clamp(content.y1, 0.0f, raw.height);
+    if (content.Empty()) content = pageRect;
+    TFmtPageGeometry& g = page->geometry;
+    g.contentBox = ToBox(content);
+    g.left = content.x0, g.top = content.y0;
+    g.right = raw.width - content.x1, g.bottom = raw.height - content.y1;
+    return page;
+}
+
+TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
+    TOrderedPage ordered = OrderPage(raw, settings);
+    return BuildPage(raw, ordered, settings);
+}
+
+TSmartPtr<TFmtPage> EmptyPage(float width, float height) {
+    TSmartPtr<TFmtPage> page(new TFmtPage);
+    TFmtBox box;
+    box.width = width, box.height = height;
+    page->box = box;
+    page->geometry.pageBox = box;
+    page->geometry.contentBox = box;
+    return page;
+}
+
+std::u16string PageText(const TFmtPage& page) {
+    std::u16string out;
+    for (const TFmtDataPtr& child : page.children) AppendElementText(child.get(), out);
+    if (page.subElement) AppendElementText(page.subElement.get(), out);
+    return out;
+}
+
+std::string DumpPage(const TFmtPage& page) {
+    std::string out = "page " + BoxText(page.geometry.pageBox) + " content " + BoxText(page.geometry.contentBox) + "\n";
+    if (page.subElement) {
+        out += "  float\n";
+        DumpNode(page.subElement.get(), 2, out);
+    }
+    for (const TFmtDataPtr& c : page.children) DumpNode(c.get(), 1, out);
+    return out;
+}
+
+}  // namespace engine

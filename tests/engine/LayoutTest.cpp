@@ -1,0 +1,162 @@
+// Layout stages on small hand-built raw pages.
+#include <gtest/gtest.h>
+
+#include "com/Text.h"
+#include "layout/PageBuilder.h"
+
+namespace engine {
+namespace {
+
+TRawChar Char(char32_t c, float x, float y, int font, float size = 10, uint32_t rgb = 0) {
+    TRawChar ch;
+    ch.c = c;
+    ch.box = {x, y, x + size * 0.5f, y + size};
+    ch.font = font;
+    ch.size = size;
+    ch.rgb = rgb;
+    return ch;
+}
+
+TRawLine Line(const std::string& text, float x, float y, int font, float size = 10, uint32_t rgb = 0) {
+    TRawLine line;
+    for (char c : text) {
+        line.chars.push_back(Char(static_cast<unsigned char>(c), x, y, font, size, rgb));
+        x += size * 0.5f;
+    }
+    line.box = {line.chars.front().box.x0, y, line.chars.back().box.x1, y + size};
+    return line;
+}
+
+TRawPage TwoFontPage() {
+    TRawPage page;
+    page.width = 200, page.height = 100;
+    page.fonts = {{"ABCDEF+Arial-BoldMT", false, false}, {"TimesNewRomanPSMT", false, false}};
+    return page;
+}
+
+TEST(GroupLine, SplitsRunsByFontSizeColourAndLink) {
+    TRawPage page = TwoFontPage();
+    page.links.push_back({{60, 0, 80, 100}, "mailto:a@b.c", 0});
+    std::vector<TFontFace> faces = {CleanFontName(page.fonts[0].name), CleanFontName(page.fonts[1].name)};
+    TRawLine raw = Line("ab", 10, 10, 0);                        // Arial bold
+    for (TRawChar c : Line("cd", 20, 10, 1).chars) raw.chars.push_back(c);       // Times
+    for (TRawChar c : Line("e", 30, 10, 1, 14).chars) raw.chars.push_back(c);    // larger
+    for (TRawChar c : Line("f", 40, 10, 1, 14, 0xFF0000).chars) raw.chars.push_back(c);  // red
+    for (TRawChar c : Line("g", 65, 10, 1, 14, 0xFF0000).chars) raw.chars.push_back(c);  // link
+    TTextLine line = GroupLine(raw, page, faces, TLayoutSettings{});
+    ASSERT_EQ(line.runs.size(), 5u);
+    EXPECT_EQ(line.runs[0].text, u"ab");
+    EXPECT_EQ(line.runs[0].family, "Arial");
+    EXPECT_EQ(line.runs[0].style, nsVHPDF::kStyleBold);
+    EXPECT_EQ(line.runs[1].text, u"cd");
+    EXPECT_EQ(line.runs[1].family, "Times New Roman");
+    EXPECT_EQ(line.runs[2].text, u"e");
+    EXPECT_EQ(line.runs[3].rgb, 0xFF0000u);
+    EXPECT_EQ(line.runs[4].link, 0);
+    EXPECT_EQ(line.runs[1].charLeft.size(), 2u);
+}
+
+TEST(BuildPage, BlocksParagraphsAndFloatingLayer) {
+    TRawPage page = TwoFontPage();
+    TRawTextBlock block;
+    block.lines.push_back(Line("Hello", 20, 20, 1));
+    block.lines.push_back(Line("World", 20, 32, 1));
+    TRawLine rotated = Line("Up", 150, 50, 1);
+    rotated.dirX = 0, rotated.dirY = -1;
+    block.lines.push_back(rotated);
+    block.box = {20, 20, 60, 42};
+    page.blocks.push_back(block);
+    TRawPath rule;
+    rule.stroked = true;
+    rule.segments.push_back({false, {20, 50, 0, 0, 0, 0, 120, 50}});
+    rule.box = {20, 50, 120, 50};
+    rule.z = page.nextZ++;
+    page.paths.push_back(rule);
+
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> model = LayOutPage(page);
+    EXPECT_EQ(DumpPage(*model),
+              "page (0.0,0.0,200.0,100.0) content (20.0,20.0,140.0,40.0)\n"
+              "  float\n"
+              "    group (0.0,0.0,200.0,100.0)\n"
+              "      polyline (20.0,50.0,100.0,0.8) z1 pen1 brush0 segs=1\n"
+              "      para (150.0,50.0,10.0,10.0)\n"
+              "        text (150.0,50.0,10.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Up\"\n"
+              "  block (20.0,20.0,25.0,22.0)\n"
+              "    para (20.0,20.0,25.0,10.0)\n"
+              "      text (20.0,20.0,25.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Hello\"\n"
+              "    para (20.0,32.0,25.0,10.0)\n"
+              "      text (20.0,32.0,25.0,10.0) 'Times New Roman' 10.0 -- #000000 \"World\"\n");
+    EXPECT_EQ(PageText(*model), u"Hello\nWorld\nUp\n");
+
+    // The rotated piece carries its rotation: 270 degrees for upward text.
+    auto layer = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(model->subElement, nsVHPDF::kFmtElemNode);
+    ASSERT_TRUE(layer);
+    auto para = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(layer->children[1], nsVHPDF::kFmtElemNode);
+    auto text = nsVHPDF::FmtCast<nsVHPDF::TFmtText>(para->children[0], nsVHPDF::kFmtText);
+    EXPECT_FLOAT_EQ(text->box.m[0][0], 0);
+    EXPECT_FLOAT_EQ(text->box.m[0][1], -1);
+}
+
+TEST(BuildPage, LinksBecomeWebMailFileOrPageBookmarks) {
+    struct Case {
+        TRawLink link;
+        uint32_t type;
+        const char16_t* target;
+    } cases[] = {
+        {{{0, 0, 200, 100}, "https://example.org/", 0}, nsVHPDF::kLinkWeb, u"https://example.org/"},
+        {{{0, 0, 200, 100}, "mailto:a@b.c", 0}, nsVHPDF::kLinkMail, u"mailto:a@b.c"},
+        {{{0, 0, 200, 100}, "file:///tmp/x.pdf", 0}, nsVHPDF::kLinkFile, u"file:///tmp/x.pdf"},
+        {{{0, 0, 200, 100}, "#page=3", 3}, nsVHPDF::kLinkBookmark, u"3"},
+    };
+    for (const Case& c : cases) {
+        TRawPage page = TwoFontPage();
+        page.links.push_back(c.link);
+        TRawTextBlock block;
+        block.lines.push_back(Line("link", 20, 20, 1));
+        page.blocks.push_back(block);
+        auto model = LayOutPage(page);
+        auto blockNode = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(model->children[0], nsVHPDF::kFmtElemNode);
+        auto para = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(blockNode->children[0], nsVHPDF::kFmtElemNode);
+        auto text = nsVHPDF::FmtCast<nsVHPDF::TFmtText>(para->children[0], nsVHPDF::kFmtText);
+        ASSERT_TRUE(text->link) << c.link.uri;
+        EXPECT_EQ(text->link->linkType, c.type) << c.link.uri;
+        EXPECT_EQ(text->link->target, c.target) << c.link.uri;
+    }
+}
+
+TEST(BuildPage, EmptyPageKeepsItsSize) {
+    auto page = EmptyPage(300, 400);
+    EXPECT_EQ(DumpPage(*page), "page (0.0,0.0,300.0,400.0) content (0.0,0.0,300.0,400.0)\n");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A page of pictures only still has a flow (one empty block): producers lay
+// out the floating layer while walking the flow.
+TEST(BuildPage, PictureOnlyPageGetsAnEmptyBlock) {
+    TRawPage page;
+    page.width = 100, page.height = 100;
+    TRawImage img;
+    img.box = {10, 10, 90, 90};
+    img.z = page.nextZ++;
+    img.pixelWidth = img.pixelHeight = 8;
+    img.jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
+    page.images.push_back(img);
+    EXPECT_EQ(DumpPage(*LayOutPage(page)),
+              "page (0.0,0.0,100.0,100.0) content (10.0,10.0,80.0,80.0)\n"
+              "  float\n"
+              "    group (0.0,0.0,100.0,100.0)\n"
+              "      jpeg (10.0,10.0,80.0,80.0) 8x8 z1\n"
+              "  block (0.0,0.0,0.0,0.0)\n");
+
+    TRawPage blank;
+    blank.width = 100, blank.height = 100;
+    EXPECT_TRUE(LayOutPage(blank)->children.empty());
+}
+
+}  // namespace
+}  // namespace engine

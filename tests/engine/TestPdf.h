@@ -1,0 +1,20 @@
+// Small PDFs written by the tests themselves, for cases the corpus lacks.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+// One 612 x 792 page per content stream, a correct cross-reference table,
+// Helvetica as /F1 and an image /Im1 whose JPEG data is garbage. With
+// `brokenPage`, the page tree ends in a loop back to itself, which cannot be
+// loaded as a page. Returns the path.
+std::string WritePdf(const std::filesystem::path& path, const std::vector<std::string>& contents,
+                     bool brokenPage = false);
+
+// A content-stream line showing `words` at y.
+std::string Text(const char* words, float y = 720);
+
+}  // namespace enginetest
