@@ -1,0 +1,165 @@
+#include "cli/CliOptions.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <climits>
+
+#include "convert/PageRange.h"
+
+namespace {
+
+constexpr int kMaxJobs = 64;
+
+struct TFormatName {
+    const char* name;
+    TFileFormat format;
+};
+const TFormatName kFormats[] = {
+    {"docx", ffWord}, {"xlsx", ffExcel}, {"pptx", ffPPT}, {"html", ffHtml},
+    {"epub", ffEpub}, {"txt", ffTxt},    {"img", ffImage},
+};
+
+// The first line of a password file ("-": standard input), without its end.
+bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
+    QFile file;
+    const bool opened = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        error = QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    password = QString::fromUtf8(line);
+    return true;
+}
+
+}  // namespace
+
+bool FormatFromName(const QString& name, TFileFormat& format) {
+    for (const TFormatName& f : kFormats) {
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) {
+            format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
+    bool endOfOptions = false;
+    QString passwordFile;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (endOfOptions || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
+            options.Inputs << arg;
+            continue;
+        }
+        QString name = arg, value;
+        bool hasValue = false;
+        if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+            name = arg.section(u'=', 0, 0);
+            value = arg.section(u'=', 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args.at(++i);
+            return true;
+        };
+        if (name == QStringLiteral("--")) {
+            endOfOptions = true;
+        } else if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
+            options.Help = true;
+        } else if (name == QStringLiteral("--version")) {
+            options.Version = true;
+        } else if (name == QStringLiteral("--redo")) {
+            options.Redo = true;
+        } else if (name == QStringLiteral("--quiet") || name == QStringLiteral("-q")) {
+            options.Quiet = true;
+        } else if (name == QStringLiteral("--worker")) {
+            options.Worker = true;
+        } else if (name == QStringLiteral("--to")) {
+            if (!takeValue()) return QStringLiteral("--to needs a format");
+            if (!FormatFromName(value, options.Format))
+                return QStringLiteral("unknown format \"%1\" (docx, xlsx, pptx, html, epub, txt or img)").arg(value);
+            options.FormatName = value.toLower();
+        } else if (name == QStringLiteral("--out")) {
+            if (!takeValue() || value.isEmpty()) return QStringLiteral("--out needs a folder");
+            options.OutDir = value;
+        } else if (name == QStringLiteral("--pages")) {
+            if (!takeValue()) return QStringLiteral("--pages needs a page range");
+            options.Pages = value.trimmed();
+            if (!IsValidPageRange(options.Pages, INT_MAX))
+                return QStringLiteral("--pages \"%1\": %2")
+                    .arg(value, InvalidPageRangeMessage().replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
+        } else if (name == QStringLiteral("--password")) {
+            if (!takeValue()) return QStringLiteral("--password needs a password");
+            options.Password = value;
+            options.HasPassword = true;
+        } else if (name == QStringLiteral("--password-file")) {
+            if (!takeValue() || value.isEmpty()) return QStringLiteral("--password-file needs a file");
+            passwordFile = value;
+        } else if (name == QStringLiteral("--jobs") || name == QStringLiteral("-j")) {
+            if (!takeValue()) return QStringLiteral("--jobs needs a number");
+            bool ok = false;
+            options.Jobs = value.toInt(&ok);
+            if (!ok || options.Jobs < 1 || options.Jobs > kMaxJobs)
+                return QStringLiteral("--jobs needs a number from 1 to %1").arg(kMaxJobs);
+        } else {
+            return QStringLiteral("unknown option %1").arg(arg);
+        }
+    }
+    if (options.Help || options.Version) return QString();
+    if (!passwordFile.isEmpty()) {
+        if (options.HasPassword) return QStringLiteral("give either --password or --password-file");
+        QString error;
+        if (!ReadPasswordFile(passwordFile, options.Password, error)) return error;
+        options.HasPassword = true;
+    }
+    if (options.Inputs.isEmpty() && !options.Worker) return QStringLiteral("no PDF file or folder given");
+    return QString();
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: dokumo-convert [OPTIONS] PDF|FOLDER...\n"
+        "\n"
+        "Converts PDF files into editable documents, file after file and page after\n"
+        "page, with the same engine as the Dokumo window. A FOLDER stands for the\n"
+        "*.pdf files directly in it.\n"
+        "\n"
+        "Options:\n"
+        "  --to FORMAT          docx (default), xlsx, pptx, html, epub, txt or img.\n"
+        "                       html gives a folder NAME/ with index.html, img a\n"
+        "                       folder of page pictures.\n"
+        "  --out DIR            put the results into DIR (created when missing);\n"
+        "                       without it each result goes beside its source.\n"
+        "  --pages RANGE        pages to convert, e.g. 1,3,5-7: numbers ascending,\n"
+        "                       within each file's page count; \"All\" for all pages.\n"
+        "  --password PW        open password for locked PDF files.\n"
+        "  --password-file F    read the password from the first line of F\n"
+        "                       (\"-\" reads standard input); keeps it out of the\n"
+        "                       process list.\n"
+        "  --redo               convert again files whose result already exists\n"
+        "                       (the new result gets a free name such as a(1).docx).\n"
+        "                       Without it such files are reported as already\n"
+        "                       converted and left alone.\n"
+        "  --jobs N             convert in N worker processes at once (1 to 64).\n"
+        "  --quiet              no progress and no summary table; failures only.\n"
+        "  --help               this text.\n"
+        "\n"
+        "An existing file is never overwritten: a result whose name is taken gets\n"
+        "\"(1)\", \"(2)\", ... appended. Ctrl+C stops the run: the file being\n"
+        "converted leaves nothing behind, finished results stay.\n"
+        "\n"
+        "Progress goes to standard error (a bar per file on a terminal, plain lines\n"
+        "otherwise); the summary table (file, pages, status, seconds, result, note)\n"
+        "goes to standard output. Notes: \"scanned\" for scanned PDFs, \"password\"\n"
+        "for locked files that were not opened, or the error.\n"
+        "\n"
+        "Exit status: 0 every file converted (or already converted), 1 some file\n"
+        "failed, 2 usage error, 130 stopped by Ctrl+C.\n");
+}

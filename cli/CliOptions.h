@@ -1,0 +1,39 @@
+// The command line of dokumo-convert.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "jobs/JobTypes.h"
+
+struct TCliOptions {
+    TFileFormat Format = ffWord;
+    QString FormatName = QStringLiteral("docx");
+    QString OutDir;          // empty: beside each source
+    QString Pages;           // empty: all pages
+    QString Password;
+    bool HasPassword = false;
+    bool Redo = false;
+    int Jobs = 1;
+    bool Quiet = false;
+    bool Help = false;
+    bool Version = false;
+    bool Worker = false;     // internal: one file from stdin, results on stdout
+    QStringList Inputs;
+};
+
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+// Parses `args` (without the program name). Returns an error text for the
+// user, or an empty text. Reads --password-file. The page range is checked
+// against the page-selection grammar (the page counts come later).
+QString ParseCliOptions(const QStringList& args, TCliOptions& options);
+
+// --help.
+QString UsageText();
+
+// The output format of a --to name ("docx", "xlsx", ...); false for none.
+bool FormatFromName(const QString& name, TFileFormat& format);

@@ -1,0 +1,28 @@
+// Dokumo's binding of the conversion engine (libvhBusDocs.so in the
+// program folder, loaded without any registry).
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "engine/EngineInterfaces.h"
+
+// The folder the engine and its "plugins/" folder are loaded from, with a
+// trailing "/". Default: the folder of the running executable.
+QString EngineFolder();
+void SetEngineFolder(const QString& folder);
+
+// Loads "<folder>libvhBusDocs.so" (once per process; it stays loaded) and
+// creates the engine's enumeration controller. Null on any failure, with the
+// run-log lines "LoadLibrary vhBusDocs.dll Faild." and/or
+// "GetProcAddress DllGetClassObject Faild.". The handle releases the object.
+std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder);
+
+// Makes every new job (TPDFProj) create its Engine with CreateEngine over
+// EngineFolder().
+void InstallEngineFactory();
+
+// Why the last CreateEngine failed (for messages outside the run log);
+// empty after a success.
+QString LastEngineError();

@@ -1,0 +1,222 @@
+// dokumo-convert end to end: the real program, engine, plug-in and corpus,
+// with LibreOffice opening what it wrote.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "DriverTestSupport.h"
+#include "ToolRunner.h"
+
+namespace {
+
+const QString kCorpus = QStringLiteral(DOKUMO_CORPUS);
+
+// The summary row of the file named `name`.
+QString Row(const QString& summary, const QString& name) {
+    for (const QString& line : summary.split(u'\n'))
+        if (line.contains(u'/' + name + u' ')) return line;
+    return QString();
+}
+
+// Links the corpus files accepted by `keep` into `folder`.
+QStringList LinkCorpus(const QString& folder, const std::function<bool(const QString&)>& keep) {
+    QDir().mkpath(folder);
+    QStringList names;
+    for (const QString& name : QDir(kCorpus).entryList({"*.pdf"}, QDir::Files, QDir::Name)) {
+        if (!keep(name)) continue;
+        QFile::link(kCorpus + u'/' + name, folder + u'/' + name);
+        names << name;
+    }
+    return names;
+}
+
+class ConvertCliTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    TToolRunner m_runner;
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+};
+
+TEST_F(ConvertCliTest, WholeCorpusToDocxThatLibreOfficeOpens) {
+    const QStringList names = LinkCorpus(Path("in"), [](const QString& n) { return !n.startsWith("bad-"); });
+    ASSERT_GT(names.size(), 50);
+    const TToolResult run = m_runner.Run(ConverterPath(), {"--jobs", "2", "--out", Path("out"), Path("in")});
+
+    // Two files need a password that was not given: some failed.
+    EXPECT_EQ(run.ExitStatus, 1) << run.Err.toStdString();
+    QStringList docx;
+    for (const QString& name : names) {
+        const QString row = Row(run.Out, name);
+        ASSERT_FALSE(row.isEmpty()) << name.toStdString();
+        if (name.startsWith("encrypted-user-password")) {
+            EXPECT_TRUE(row.contains(" skipped ") && row.endsWith("password")) << row.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(row.contains(" converted ")) << row.toStdString();
+        const QString result = Path("out/") + QFileInfo(name).completeBaseName() + ".docx";
+        EXPECT_TRUE(QFileInfo(result).isFile()) << result.toStdString();
+        docx << result;
+    }
+    EXPECT_TRUE(Row(run.Out, "scanned-rasterized-manual-150dpi-gray.pdf").endsWith("scanned"));
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("%1 file(s): %2 converted").arg(names.size()).arg(docx.size())));
+
+    // LibreOffice opens every result: it loads each one and saves its text,
+    // in two processes with profiles of their own. The two books (236 and
+    // 352 pages) take LibreOffice about ten minutes each; they are read with
+    // python-docx instead.
+    QStringList books, opened;
+    for (const QString& file : docx)
+        (QFileInfo(file).fileName().startsWith("manypages-") ? books : opened) << file;
+    pid_t office[2];
+    for (int half = 0; half < 2; ++half) {
+        QStringList args{"-env:UserInstallation=file://" + Path(QStringLiteral("lo-profile%1").arg(half)), "--headless",
+                         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Path("reopened")};
+        for (int i = half; i < opened.size(); i += 2) args << opened[i];
+        office[half] = m_runner.Start("soffice", args);
+    }
+    QStringList reader{"-c", "import sys, docx\nfor f in sys.argv[1:]: docx.Document(f)"};
+    const TToolResult read = m_runner.Run("/usr/bin/python3", reader + books);
+    EXPECT_EQ(read.ExitStatus, 0) << read.Err.toStdString();
+    for (pid_t pid : office) EXPECT_EQ(m_runner.Wait(pid).ExitStatus, 0);
+    for (const QString& file : opened) {
+        const QString text = Path("reopened/") + QFileInfo(file).completeBaseName() + ".txt";
+        EXPECT_TRUE(QFileInfo(text).isFile()) << "LibreOffice did not open " << file.toStdString();
+    }
+}
+
+TEST_F(ConvertCliTest, BadInputsGiveClearMessages) {
+    struct {
+        QString source;
+        const char* status;
+        const char* note;
+    } const cases[] = {
+        {kCorpus + "/bad-zero-bytes.pdf", "failed", "The file is not a PDF file."},
+        {kCorpus + "/bad-not-a-pdf-png-renamed.pdf", "failed", "The file is not a PDF file."},
+        {Path("missing.pdf"), "failed", "file not found"},
+        {kCorpus + "/encrypted-user-password-aes256.pdf", "skipped", "password"},
+    };
+    QStringList args{"--out", Path("out")};
+    for (const auto& c : cases) args << c.source;
+    const TToolResult run = m_runner.Run(ConverterPath(), args);
+    EXPECT_EQ(run.ExitStatus, 1);
+    for (const auto& c : cases) {
+        const QString row = Row(run.Out, QFileInfo(c.source).fileName());
+        EXPECT_TRUE(row.contains(QStringLiteral(" %1 ").arg(c.status))) << row.toStdString();
+        EXPECT_TRUE(row.endsWith(QString::fromUtf8(c.note))) << row.toStdString();
+    }
+    EXPECT_TRUE(QDir(Path("out")).isEmpty()) << "no result for a bad source";
+
+    // A damaged or cut-off PDF either converts (repaired) or says why.
+    for (const char* name : {"bad-truncated-half.pdf", "bad-damaged-startxref.pdf"}) {
+        const TToolResult one = m_runner.Run(ConverterPath(), {"--out", Path("out2"), kCorpus + u'/' + name});
+        const QString row = Row(one.Out, name);
+        if (one.ExitStatus == 0) {
+            EXPECT_TRUE(row.contains(" converted ")) << row.toStdString();
+        } else {
+            EXPECT_EQ(one.ExitStatus, 1);
+            EXPECT_TRUE(row.contains(" failed ") && !row.endsWith(" -")) << row.toStdString();
+        }
+    }
+
+    // The right password from a file opens the locked one.
+    const TToolResult unlocked = m_runner.Run(
+        ConverterPath(), {"--password-file", "-", "--out", Path("out3"), kCorpus + "/encrypted-user-password-aes256.pdf"},
+        "corpus-user-2024\n");
+    EXPECT_EQ(unlocked.ExitStatus, 0) << unlocked.Out.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("out3/encrypted-user-password-aes256.docx")).isFile());
+}
+
+TEST_F(ConvertCliTest, UsageAndOutputFolderErrors) {
+    const TToolResult usage = m_runner.Run(ConverterPath(), {"--jobs", "0", "a.pdf"});
+    EXPECT_EQ(usage.ExitStatus, 2);
+    EXPECT_TRUE(usage.Err.contains("--jobs needs a number")) << usage.Err.toStdString();
+
+    const TToolResult pages = m_runner.Run(ConverterPath(), {"--pages", "5,3", "a.pdf"});
+    EXPECT_EQ(pages.ExitStatus, 2);
+    EXPECT_TRUE(pages.Err.contains("The page selection is not valid.")) << pages.Err.toStdString();
+
+    const TToolResult help = m_runner.Run(ConverterPath(), {"--help"});
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_TRUE(help.Out.startsWith("Usage: dokumo-convert"));
+
+    QFile blocker(Path("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const TToolResult out = m_runner.Run(ConverterPath(), {"--out", Path("file/sub"), kCorpus + "/links-libreoffice-writer.pdf"});
+    EXPECT_EQ(out.ExitStatus, 1);
+    EXPECT_TRUE(out.Err.contains("cannot create or write to the output folder")) << out.Err.toStdString();
+
+    // A page beyond a file's count rejects that file with the same message.
+    const TToolResult beyond =
+        m_runner.Run(ConverterPath(), {"--pages", "2", "--out", Path("o"), kCorpus + "/links-libreoffice-writer.pdf"});
+    EXPECT_EQ(beyond.ExitStatus, 1);
+    EXPECT_TRUE(Row(beyond.Out, "links-libreoffice-writer.pdf").contains("The page selection is not valid."));
+}
+
+TEST_F(ConvertCliTest, ExistingResultsAreNeverOverwritten) {
+    const QString source = kCorpus + "/links-libreoffice-writer.pdf";
+    ASSERT_EQ(m_runner.Run(ConverterPath(), {"--out", Path("out"), source}).ExitStatus, 0);
+    const QString first = Path("out/links-libreoffice-writer.docx");
+    QFile::setPermissions(first, QFile::ReadOwner);  // any write would fail loudly
+    const QDateTime written = QFileInfo(first).lastModified();
+
+    const TToolResult again = m_runner.Run(ConverterPath(), {"--out", Path("out"), source});
+    EXPECT_EQ(again.ExitStatus, 0);
+    EXPECT_TRUE(Row(again.Out, "links-libreoffice-writer.pdf").contains("already converted"));
+
+    const TToolResult redo = m_runner.Run(ConverterPath(), {"--redo", "--out", Path("out"), source, source});
+    EXPECT_EQ(redo.ExitStatus, 0);
+    EXPECT_TRUE(QFileInfo(Path("out/links-libreoffice-writer(1).docx")).isFile());
+    EXPECT_EQ(QFileInfo(first).lastModified(), written);
+
+    // Two sources of one name into one folder: two results.
+    QDir().mkpath(Path("x"));
+    QDir().mkpath(Path("y"));
+    QFile::link(source, Path("x/same.pdf"));
+    QFile::link(kCorpus + "/mixed-page-sizes-letter-landscape-envelope.pdf", Path("y/same.pdf"));
+    const TToolResult twins = m_runner.Run(ConverterPath(), {"--jobs", "2", "--out", Path("twins"), Path("x"), Path("y")});
+    EXPECT_EQ(twins.ExitStatus, 0) << twins.Out.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("twins/same.docx")).isFile());
+    EXPECT_TRUE(QFileInfo(Path("twins/same(1).docx")).isFile());
+}
+
+TEST_F(ConvertCliTest, TwoHundredFilesBesideTheirSources) {
+    QDir().mkpath(Path("many"));
+    for (int i = 0; i < 200; ++i)
+        QFile::copy(kCorpus + "/links-libreoffice-writer.pdf", Path(QStringLiteral("many/f%1.pdf").arg(i, 3, 10, QChar(u'0'))));
+    const TToolResult run = m_runner.Run(ConverterPath(), {"--quiet", Path("many")});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty()) << "--quiet prints no table";
+    EXPECT_EQ(QDir(Path("many")).entryList({"*.docx"}, QDir::Files).size(), 200);
+}
+
+// Ctrl+C in the middle of a long file: the finished result stays, the
+// partial one is removed, the exit status says so.
+TEST_F(ConvertCliTest, InterruptRemovesThePartialResult) {
+    for (const char* jobs : {"1", "2"}) {
+        const QString out = Path(QStringLiteral("out%1").arg(jobs));
+        const pid_t pid = m_runner.Start(ConverterPath(), {"--jobs", jobs, "--out", out,
+                                                           kCorpus + "/links-libreoffice-writer.pdf",
+                                                           kCorpus + "/manypages-book-free-culture.pdf"});
+        ASSERT_GT(pid, 0);
+        const QString finished = out + "/links-libreoffice-writer.docx";
+        for (int i = 0; i < 1200 && !QFileInfo::exists(finished); ++i) QThread::msleep(100);
+        ASSERT_TRUE(QFileInfo::exists(finished));
+        QThread::msleep(1500);  // the 352-page book is under way
+        kill(pid, SIGINT);
+        const TToolResult run = m_runner.Wait(pid);
+        EXPECT_EQ(run.ExitStatus, 130) << jobs << run.Err.toStdString();
+        EXPECT_TRUE(QFileInfo(finished).isFile()) << jobs;
+        EXPECT_FALSE(QFileInfo::exists(out + "/manypages-book-free-culture.docx")) << jobs;
+        EXPECT_EQ(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1) << jobs;
+        EXPECT_TRUE(Row(run.Out, "manypages-book-free-culture.pdf").contains(" stopped ")) << run.Out.toStdString();
+    }
+}
+
+}  // namespace
