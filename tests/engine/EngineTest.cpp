@@ -342,31 +342,61 @@ TEST(Engine, UnmappedFontsNeverGiveControlCharacters) {
     }
 }
 
+namespace {
+
+// Converts a corpus file to DOCX in `dir` through the plug-in, page by page
+// as Dokumo drives it; the DOCX path, or "" with a failure recorded.
+std::string ConvertToDocx(const std::string& file, const fs::path& dir, int32_t& pages) {
+    TConversion c;
+    std::string target = (dir / (fs::path(file).stem().string() + ".docx")).string();
+    EXPECT_TRUE(c.Start(Corpus(file), target, u".docx", u"word2007")) << file;
+    if (!c.op) return "";
+    pages = c.pages;
+    TDocumentPage count;
+    count.pageCount = c.pages;
+    std::u16string path = U16(target);
+    count.path = path.c_str();
+    EXPECT_EQ(c.out->SetParam(kParamDocumentPage, reinterpret_cast<intptr_t>(&count)), kS_OK);
+    std::atomic<bool> finished{false};
+    ChainPages(c, c.pages, &finished);
+    c.op->ConvertPages(1, 1);
+    EXPECT_TRUE(c.sink.WaitFor(kEventPageDone, c.pages)) << file;
+    c.op->WaitIdle(-1);
+    EXPECT_TRUE(finished) << file;
+    EXPECT_EQ(c.sink.Count(kNotifyError, kErrPageWrite), 0) << file;
+    EXPECT_TRUE(fs::exists(target)) << file;
+    return finished && fs::exists(target) ? target : "";
+}
+
+}  // namespace
+
 // DOCX through the plug-in; LibreOffice must open every result.
 TEST(EngineDocx, ConvertsAndOpensInLibreOffice) {
     fs::path dir = TempDir("docx");
     for (const char* file : {"prose-word-formatted-text.pdf", "table-ruled-word-mixed.pdf",
                              "images-transparent-smask.pdf", "rotated-table-anticlockwise.pdf",
                              "mixed-page-sizes-letter-landscape-envelope.pdf"}) {
-        TConversion c;
-        std::string target = (dir / (fs::path(file).stem().string() + ".docx")).string();
-        ASSERT_TRUE(c.Start(Corpus(file), target, u".docx", u"word2007")) << file;
-        TDocumentPage count;
-        count.pageCount = c.pages;
-        std::u16string path = U16(target);
-        count.path = path.c_str();
-        ASSERT_EQ(c.out->SetParam(kParamDocumentPage, reinterpret_cast<intptr_t>(&count)), kS_OK);
-        std::atomic<bool> finished{false};
-        ChainPages(c, c.pages, &finished);
-        c.op->ConvertPages(1, 1);
-        ASSERT_TRUE(c.sink.WaitFor(kEventPageDone, c.pages)) << file;
-        c.op->WaitIdle(-1);
-        ASSERT_TRUE(finished) << file;
-        EXPECT_EQ(c.sink.Count(kNotifyError, kErrPageWrite), 0) << file;
-        ASSERT_TRUE(fs::exists(target)) << file;
+        int32_t pages = 0;
+        std::string target = ConvertToDocx(file, dir, pages);
+        ASSERT_FALSE(target.empty()) << file;
         std::string pdf = LibreOfficeToPdf(target, dir.string());
         ASSERT_FALSE(pdf.empty()) << file << " does not open";
-        EXPECT_GE(PdfPages(pdf), c.pages) << file;
+        EXPECT_GE(PdfPages(pdf), pages) << file;
+    }
+}
+
+// Text of one visual line spread over several blocks (label and value,
+// table cells, right-aligned numbers) stays on one line, so these pages do
+// not overflow onto more pages than the source has.
+TEST(EngineDocx, LinesSpreadOverBlocksKeepThePageCount) {
+    fs::path dir = TempDir("page-count");
+    for (const char* file : {"prose-google-docs-document.pdf", "table-ruled-word-mixed.pdf"}) {
+        int32_t pages = 0;
+        std::string target = ConvertToDocx(file, dir, pages);
+        ASSERT_FALSE(target.empty()) << file;
+        std::string pdf = LibreOfficeToPdf(target, dir.string());
+        ASSERT_FALSE(pdf.empty()) << file << " does not open";
+        EXPECT_EQ(PdfPages(pdf), PdfPages(Corpus(file))) << file;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "com/Text.h"
+#include "layout/FontSubstitute.h"
+#include "layout/LineArrange.h"
 
 namespace engine {
 
@@ -78,6 +80,7 @@ TFmtDataPtr MakeText(const TTextRun& run, const TTextLine& line, const TRawPage&
     }
     TFmtTextAttrPtr attr(new TFmtTextAttr);
     attr->fontName = ToUtf16(run.family);
+    attr->altFontName = ToUtf16(SubstituteFamily(run.family, run.serif, run.monospaced, run.text));
     attr->size = run.size;
     attr->style = run.style;
     attr->colorSet = 1;
@@ -169,7 +172,11 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
         case kFmtPage:
         case kFmtElemNode: {
             const auto* e = static_cast<const TFmtElemNode*>(node);
-            const char* kind = e->elementType == kElemBlock ? "block" : e->elementType == kElemParagraph ? "para" : "group";
+            const char* kind = e->elementType == kElemBlock          ? "block"
+                               : e->elementType == kElemParagraph   ? "para"
+                               : e->elementType == kElemColumnGroup ? "columns"
+                               : e->elementType == kElemColumn      ? "column"
+                                                                    : "group";
             out += pad + kind + " " + BoxText(e->box) + "\n";
             if (e->subElement) {
                 out += pad + "  float\n";
@@ -233,6 +240,8 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
         if (!same) {
             TTextRun run;
             run.family = face.family;
+            run.serif = font && font->serif;
+            run.monospaced = font && font->monospaced;
             run.style = style;
             run.rgb = c.rgb;
             run.size = c.size;
@@ -255,9 +264,9 @@ TOrderedPage OrderPage(TRawPage& page, const TLayoutSettings& settings) {
     for (const TRawFont& f : page.fonts) faces.push_back(CleanFontName(f.name));
 
     TOrderedPage ordered;
-    for (const TRawTextBlock& rawBlock : page.blocks) {
-        TTextBlock block;
-        for (const TRawLine& rawLine : rawBlock.lines) {
+    std::vector<TSourceLine> flowing;
+    for (size_t b = 0; b < page.blocks.size(); ++b) {
+        for (const TRawLine& rawLine : page.blocks[b].lines) {
             TTextLine line = GroupLine(rawLine, page, faces, settings);
             if (line.runs.empty()) continue;
             bool rotated = line.dirX != 1 || line.dirY != 0;
@@ -266,28 +275,56 @@ TOrderedPage OrderPage(TRawPage& page, const TLayoutSettings& settings) {
                 ordered.floating.push_back(std::move(line));
                 continue;
             }
-            block.box.Unite(line.box);
-            block.lines.push_back(std::move(line));
+            flowing.push_back({std::move(line), static_cast<int>(b)});
         }
-        if (!block.lines.empty()) ordered.flow.push_back(std::move(block));
     }
+    ordered.flow = ArrangeLines(std::move(flowing), page.width, settings);
     return ordered;
 }
 
 TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, const TLayoutSettings& settings) {
     TSmartPtr<TFmtPage> page = EmptyPage(raw.width, raw.height);
-    // One column until column detection exists: a column page starts its
-    // flow at the top margin.
+    // A column page starts its flow at the top margin.
     page->elementType = kElemColumn;
     TRawRect content{0, 0, 0, 0};
+    // Blocks of one column group go into column elements of a group element.
+    TFmtElemNode* group = nullptr;
+    TFmtElemNode* column = nullptr;
+    int groupIndex = -1, columnIndex = -1;
+    TRawRect groupBox{0, 0, 0, 0}, columnBox{0, 0, 0, 0};
     for (const TTextBlock& block : ordered.flow) {
         auto* elem = new TFmtElemNode;
         TFmtDataPtr holder(elem);
         elem->elementType = kElemBlock;
         elem->box = ToBox(block.box);
         for (const TTextLine& line : block.lines) elem->children.push_back(MakeParagraph(line, raw));
-        page->children.push_back(holder);
         content.Unite(block.box);
+        if (block.group < 0) {
+            group = column = nullptr;
+            groupIndex = -1;
+            page->children.push_back(holder);
+            continue;
+        }
+        if (!group || block.group != groupIndex) {
+            group = new TFmtElemNode;
+            group->elementType = kElemColumnGroup;
+            page->children.emplace_back(group);
+            groupIndex = block.group, columnIndex = -1;
+            groupBox = TRawRect{0, 0, 0, 0};
+            column = nullptr;
+        }
+        if (!column || block.column != columnIndex) {
+            column = new TFmtElemNode;
+            column->elementType = kElemColumn;
+            group->children.emplace_back(column);
+            columnIndex = block.column;
+            columnBox = TRawRect{0, 0, 0, 0};
+        }
+        column->children.push_back(holder);
+        columnBox.Unite(block.box);
+        groupBox.Unite(block.box);
+        column->box = ToBox(columnBox);
+        group->box = ToBox(groupBox);
     }
 
     auto* layer = new TFmtElemNode;

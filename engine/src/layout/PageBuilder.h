@@ -2,10 +2,12 @@
 // stages, each reading one level and producing the next:
 //   group  - characters of a line into runs of one font, size, colour, style
 //            and link (TTextRun);
-//   order  - lines into flowing blocks in reading order, rotated text and
-//            text over pictures into the floating layer;
+//   order  - lines into flowing blocks in reading order (LineArrange.h:
+//            lines of one baseline joined, text columns as column groups),
+//            rotated text and text over pictures into the floating layer;
 //   build  - TFmtPage: blocks (type 4) of paragraphs (type 3, one per line)
-//            of TFmtText pieces; the floating layer (images, drawn paths,
+//            of TFmtText pieces, column groups (type 2) of columns (type 1)
+//            of blocks; the floating layer (images, drawn paths,
 //            text boxes) as the page's sub-element; page and content box.
 #pragma once
 
@@ -29,6 +31,24 @@ struct TLayoutSettings {
     float figureTextCover = 0.8f;
     // Smallest extent of a drawn path's box, so rules have a height.
     float minPathExtent = 0.75f;
+
+    // Two lines share a baseline when they overlap vertically by this share
+    // of the smaller line's height.
+    float sameLineOverlap = 0.5f;
+    // Lines on one baseline may overlap in x by this much (em) and still merge.
+    float sameLineXSlackEm = 0.2f;
+    // Merged pieces further apart than this (em) get a space piece between.
+    float pieceSpaceEm = 0.15f;
+    // A block is a text column's part only with at least this many lines,
+    int columnMinLines = 3;
+    // at least this share of the page width,
+    float columnMinWidthShare = 0.2f;
+    // and this share of its lines filling `columnFullLine` of its width.
+    float columnFillShare = 0.5f;
+    // Share of a block's width a line must fill to count as a full line.
+    float columnFullLine = 0.8f;
+    // Smallest gap between side-by-side column blocks, em of their text.
+    float gutterMinEm = 0.5f;
 };
 
 // One run of a line: consecutive characters sharing font, size, colour,
@@ -37,6 +57,7 @@ struct TTextRun {
     TRawRect box;
     std::u16string text;
     std::string family;
+    bool serif = false, monospaced = false;  // of the face, for a substitute
     float size = 0;
     int32_t style = 0;
     uint32_t rgb = 0;
@@ -54,6 +75,8 @@ struct TTextLine {
 struct TTextBlock {
     TRawRect box;
     std::vector<TTextLine> lines;
+    int group = -1;  // index of its column group; -1 in the full-width flow
+    int column = 0;  // column inside the group, left to right
 };
 
 struct TOrderedPage {

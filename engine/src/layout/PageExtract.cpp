@@ -333,6 +333,8 @@ int FontIndex(fz_context* ctx, fz_font* font, TRawPage& page, std::vector<fz_fon
     f.name = name ? name : "";
     f.bold = fz_font_is_bold(ctx, font) != 0;
     f.italic = fz_font_is_italic(ctx, font) != 0;
+    f.serif = fz_font_is_serif(ctx, font) != 0;
+    f.monospaced = fz_font_is_monospaced(ctx, font) != 0;
     page.fonts.push_back(std::move(f));
     return static_cast<int>(page.fonts.size() - 1);
 }

@@ -30,6 +30,8 @@ struct TRawFont {
     std::string name;  // as the PDF names it ("ABCDEF+Arial-BoldMT")
     bool bold = false;
     bool italic = false;
+    bool serif = false;
+    bool monospaced = false;
 };
 
 struct TRawChar {
