@@ -3,7 +3,6 @@
 #include <algorithm>
 
 namespace platform {
-namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -33,9 +32,7 @@ void AppendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-}  // namespace
-
-std::string ToUtf8(const std::u16string& text) {
+std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -53,10 +50,10 @@ std::string ToUtf8(const std::u16string& text) {
 }
 
 std::string ToUtf8(const char16_t* text) {
-    return text ? ToUtf8(std::u16string(text)) : std::string();
+    return text ? ToUtf8(std::u16string_view(text)) : std::string();
 }
 
-std::u16string ToUtf16(const std::string& text) {
+std::u16string ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;

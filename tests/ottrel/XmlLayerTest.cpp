@@ -54,7 +54,7 @@ TEST(Utf, RoundTripAndBadInput) {
     std::u16string s = u"A\u00e9\u4e2d\U0001F600";
     EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(s)), s);
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");  // lone surrogate
-    EXPECT_EQ(Utf8ToUtf16("\xe4\xb8"), u"\ufffd\ufffd");                         // truncated sequence
+    EXPECT_EQ(Utf8ToUtf16("a\xe4\xb8"), u"a\ufffd\ufffd");                      // truncated sequence
 }
 
 TEST(Units, Twips) {

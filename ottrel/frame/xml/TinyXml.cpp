@@ -1,5 +1,7 @@
 #include "TinyXml.h"
 
+#include "platform/Utf16.h"
+
 namespace nsDOCX {
 namespace {
 
@@ -22,77 +24,9 @@ size_t HexReferenceLength(std::string_view s, size_t i) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Utf16ToUtf8(std::u16string_view s) { return platform::ToUtf8(s); }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        char32_t c = 0xFFFD;
-        size_t n = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            n = 2, c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            n = 3, c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            n = 4, c = b & 0x07;
-        }
-        if (n > 1) {
-            if (i + n > s.size()) {
-                c = 0xFFFD, n = 1;
-            } else {
-                for (size_t k = 1; k < n; ++k) {
-                    unsigned char cb = static_cast<unsigned char>(s[i + k]);
-                    if ((cb & 0xC0) != 0x80) {
-                        c = 0xFFFD, n = k;
-                        break;
-                    }
-                    c = (c << 6) | (cb & 0x3F);
-                }
-            }
-        }
-        i += n;
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
-        }
-    }
-    return out;
-}
+std::u16string Utf8ToUtf16(std::string_view s) { return platform::ToUtf16(s); }
 
 std::string EscapeXml(std::string_view s) {
     std::string out;

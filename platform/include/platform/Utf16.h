@@ -2,14 +2,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // Unpaired surrogates become U+FFFD.
 std::string ToUtf8(const char16_t* text);
-std::string ToUtf8(const std::u16string& text);
-// Invalid bytes become U+FFFD.
-std::u16string ToUtf16(const std::string& text);
+std::string ToUtf8(std::u16string_view text);
+// Invalid bytes (also overlong forms and encoded surrogates) become U+FFFD.
+std::u16string ToUtf16(std::string_view text);
+
+// Appends one code point.
+void AppendUtf8(std::string& out, char32_t c);
+void AppendUtf16(std::u16string& out, char32_t c);
 
 // Copies `text` into `buffer` of `size` units, truncated, always terminated
 // (nothing is written when size <= 0).
