@@ -13,7 +13,7 @@ setup:
 	./scripts/setup
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOKUMO_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 install: build
