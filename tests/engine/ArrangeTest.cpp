@@ -19,21 +19,21 @@ struct TLineSpec {
     int block;
 };
 
-TSourceLine MakeLine(const TLineSpec& spec) {
+TSourceLine MakeLine(const TLineSpec& line) {
     TSourceLine out;
     TTextRun run;
-    run.text = ToUtf16(spec.text);
+    run.text = ToUtf16(line.text);
     run.size = 10;
     run.family = "Arial";
     float width = 5.0f * static_cast<float>(run.text.size());
-    run.box = {spec.x, spec.y, spec.x + width, spec.y + 10};
+    run.box = {line.x, line.y, line.x + width, line.y + 10};
     for (size_t i = 0; i < run.text.size(); ++i) {
-        run.charLeft.push_back(static_cast<int32_t>((spec.x + 5.0f * static_cast<float>(i)) * 20));
-        run.charTop.push_back(static_cast<int32_t>(spec.y * 20));
+        run.charLeft.push_back(static_cast<int32_t>((line.x + 5.0f * static_cast<float>(i)) * 20));
+        run.charTop.push_back(static_cast<int32_t>(line.y * 20));
     }
     out.line.box = run.box;
     out.line.runs.push_back(run);
-    out.block = spec.block;
+    out.block = line.block;
     return out;
 }
 
