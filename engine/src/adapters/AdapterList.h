@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/EngineInterfaces.h"
-#include "engine/ProducerPlugin.h"
+#include "pagemodel/ProducerPlugin.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // the target and renamed at Close, so a target is complete or absent.
 #pragma once
 
-#include "engine/ProducerPlugin.h"
+#include "pagemodel/ProducerPlugin.h"
 
 namespace engine {
 
