@@ -1,5 +1,7 @@
 #include "lang/LanguageFont.h"
 
+#include "lang/IntegerText.h"
+
 #include <QDomElement>
 
 
@@ -57,25 +59,6 @@ bool Find(const NamedValue (&table)[N], const QString& name, int& value) {
     return false;
 }
 
-// Decimal, "$" hexadecimal or "0x" hexadecimal, with an optional sign.
-bool ParseInteger(QString text, int& value) {
-    text = text.trimmed();
-    bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+')) text.remove(0, 1);
-    bool ok = false;
-    qlonglong v = 0;
-    if (text.startsWith(u'$'))
-        v = text.mid(1).toLongLong(&ok, 16);
-    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = text.mid(2).toLongLong(&ok, 16);
-    else
-        v = text.toLongLong(&ok, 10);
-    if (!ok || v > 0xFFFFFFFFLL) return false;
-    value = static_cast<int>(static_cast<quint32>(v));
-    if (negative) value = -value;
-    return true;
-}
-
 }  // namespace
 
 bool CharsetFromName(const QString& name, int& charset) {
@@ -83,7 +66,7 @@ bool CharsetFromName(const QString& name, int& charset) {
 }
 
 bool ColorFromText(const QString& text, int& color) {
-    if (ParseInteger(text, color)) return true;
+    if (ParseIntegerText(text, color)) return true;
     return Find(kColors, text.trimmed(), color);
 }
 

@@ -8,6 +8,7 @@
 #include <SimpleIni.h>
 
 #include "jobs/DokumoError.h"
+#include "lang/IntegerText.h"
 
 // Keys and values are UTF-8; multi-key mode keeps duplicates so that the
 // first one can be read, as the platform's INI functions do.
@@ -29,23 +30,6 @@ void LoadInto(const QString& fileName, IniDocument& doc) {
     if (doc.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0) doc.Reset();
 }
 
-bool ParseInteger(const QString& raw, int& value) {
-    QString text = raw.trimmed();
-    bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+')) text.remove(0, 1);
-    bool ok = false;
-    qlonglong v = 0;
-    if (text.startsWith(u'$'))
-        v = text.mid(1).toLongLong(&ok, 16);
-    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = text.mid(2).toLongLong(&ok, 16);
-    else
-        v = text.toLongLong(&ok, 10);
-    if (!ok || v > 0xFFFFFFFFLL) return false;
-    value = static_cast<int>(negative ? -v : v);
-    return true;
-}
-
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : m_fileName(fileName), m_document(std::make_unique<IniDocument>()) {
@@ -65,7 +49,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
     int value = 0;
-    return ParseInteger(ReadString(section, key, QString()), value) ? value : fallback;
+    return ParseIntegerText(ReadString(section, key, QString()), value) ? value : fallback;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool fallback) const {

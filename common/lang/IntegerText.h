@@ -1,0 +1,8 @@
+// Integers as settings and language files write them.
+#pragma once
+
+#include <QString>
+
+// Decimal, "$" hexadecimal or "0x" hexadecimal, with an optional sign; values
+// up to 0xFFFFFFFF wrap into the 32-bit range. False for anything else.
+bool ParseIntegerText(const QString& text, int& value);
