@@ -1,0 +1,31 @@
+# Installs the build into a scratch prefix and validates the desktop entry
+# and the AppStream metainfo as installed.
+set(prefix ${BUILD_DIR}/desktop-install-check)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component desktop
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "install failed")
+endif()
+set(entry ${prefix}/share/applications/com.varnhold.Dokumo.desktop)
+set(metainfo ${prefix}/share/metainfo/com.varnhold.Dokumo.metainfo.xml)
+foreach(f ${entry} ${metainfo} ${prefix}/share/icons/hicolor/scalable/apps/com.varnhold.Dokumo.svg
+          ${prefix}/share/icons/hicolor/48x48/apps/com.varnhold.Dokumo.png
+          ${prefix}/share/icons/hicolor/256x256/apps/com.varnhold.Dokumo.png)
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${entry} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "desktop-file-validate failed")
+endif()
+execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "appstreamcli validate failed")
+endif()
+file(READ ${entry} text)
+if(NOT text MATCHES "Exec=${prefix}/Dokumo %F")
+  message(FATAL_ERROR "the entry does not start the installed program: ${text}")
+endif()
+file(REMOVE_RECURSE ${prefix})
