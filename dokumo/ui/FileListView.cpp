@@ -55,9 +55,9 @@ TFileListColumns TFileListColumns::For(int rowWidth) {
     c.Name = 68;
     c.Close = rowWidth - 26;
     c.OpenFolder = rowWidth - 64;
-    c.Status = std::max(c.Name + 200, rowWidth * 62 / 100);
+    c.Status = std::max(c.Name + 200, rowWidth * 64 / 100);
     c.StatusWidth = std::max(60, c.OpenFolder - 10 - c.Status);
-    c.Pages = std::max(c.Name + 130, rowWidth * 40 / 100);
+    c.Pages = std::max(c.Name + 130, rowWidth * 44 / 100);
     c.PagesWidth = std::max(60, std::min(170, c.Status - 20 - c.Pages));
     c.NameWidth = std::max(40, c.Pages - 16 - c.Name);
     return c;
