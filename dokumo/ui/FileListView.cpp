@@ -137,6 +137,7 @@ void TFileListItem::SetStatus(const TStatus& status) {
 }
 
 void TFileListItem::SetStatusStyle(const QColor& color, bool link) {
+    if (color == m_statusColor && link == m_statusLink) return;
     m_statusColor = color;
     m_statusLink = link;
     QLabel* label = m_view->StatusLabel();

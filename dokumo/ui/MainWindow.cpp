@@ -533,7 +533,6 @@ void TfrmMain::ApplyLanguageTexts() {
             item->SetPageText(locked ? T("sUnknown", "Unknown")
                                      : (file->TotalPage() == 1 ? T("s1Page", "1 page")
                                                                : Fill(T("sPages", "%d pages"), file->TotalPage())));
-            if (!locked && file->PageScore().compare(item->PageScore().Text, Qt::CaseInsensitive) != 0) continue;
         }
         RefreshStatuses();
     }
@@ -607,6 +606,11 @@ bool TfrmMain::CheckOutputFolder() {
     const QString folder = NormalizeOutputFolder(btnOutputPath->text());
     switch (OutputFolderState(folder)) {
         case TFolderState::Exists:
+            // Said now rather than as a write error on every file.
+            if (!QFileInfo(folder).isWritable()) {
+                InformationBox(this, QStringLiteral("Unable to write to %1").arg(folder));
+                return false;
+            }
             return true;
         case TFolderState::Invalid:
             InformationBox(this, T("sInvalidPath", "The output folder is not valid. Please choose another folder."));

@@ -18,6 +18,8 @@
 
 #include <QThread>
 
+#include <unistd.h>
+
 #include <atomic>
 
 #include "app/MainWindowFactory.h"
@@ -393,6 +395,44 @@ private slots:
         QCOMPARE(Job()->Files()->Item(0)->FileStatus() == fsFinish, runs);
     }
 
+    // A folder that exists but cannot be written is refused before the run.
+    void readOnlyFolder() {
+        if (geteuid() == 0) QSKIP("root writes to read-only folders");
+        const QString folder = m_env->OutDir() + QStringLiteral("locked/");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        m_window->AddFiles({CorpusFile(kOnePage)});
+        SetOutputFolder(folder);
+        Convert();
+        QVERIFY(!m_window->Converting());
+        QVERIFY(m_env->Asked(QStringLiteral("Unable to write to")));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The list holds at most 200 files; the rest are refused once, with a box.
+    void twoHundredFiles() {
+        QStringList paths;
+        for (int i = 0; i < 201; ++i) {
+            const QString link = m_env->Scratch() + QStringLiteral("many/%1.pdf").arg(i, 3, 10, QLatin1Char('0'));
+            QDir().mkpath(QFileInfo(link).absolutePath());
+            QFile::link(CorpusFile("annotations-simple.pdf"), link);
+            paths << link;
+        }
+        QCOMPARE(m_window->AddFiles(paths), 200);
+        QCOMPARE(List()->Count(), 200);
+        QCOMPARE(m_env->Boxes.size(), 1);
+        QVERIFY(m_env->Asked(QStringLiteral("200")));
+        // The last row scrolls into view and is the one under its place.
+        List()->ScrollTo(199);
+        TFileListItem* last = List()->Item(199);
+        QVERIFY(List()->viewport()->isAncestorOf(last->View()));
+        const QPoint inView = List()->viewport()->mapFromGlobal(last->View()->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(List()->viewport()->rect().contains(inView));
+        QCOMPARE(List()->GetItemAt(inView), last);
+        QCOMPARE(last->View()->NumberLabel()->text(), QStringLiteral("200"));
+        QCOMPARE(List()->Item(8)->View()->NumberLabel()->text(), QStringLiteral("09"));
+    }
+
     // A file that vanished after it was added is named and skipped; the
     // others convert.
     void vanishedFile() {
@@ -664,6 +704,14 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(2), QByteArray("PK"));
         QVERIFY(!QFileInfo::exists(book + QStringLiteral(".part")));
+        // The job dump: the job as XML in the data folder, and the run log opened.
+        m_env->Opened.clear();
+        QTest::mouseClick(Child<QPushButton>("btnDebug"), Qt::LeftButton);
+        QFile dump(m_env->AppDir() + QStringLiteral("abc.proj"));
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        QVERIFY(dump.readAll().contains("links-libreoffice-writer.pdf"));
+        QCOMPARE(m_env->Opened.size(), 1);
+        QVERIFY(m_env->Opened[0].toLocalFile().endsWith(QStringLiteral("log.txt")));
         QCOMPARE(KiloText(1048575), QStringLiteral("1024  KB"));
         QCOMPARE(KiloText(1), QStringLiteral("1  KB"));
     }
@@ -699,5 +747,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+int RunFormTranslatorTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    int status = RunFormTranslatorTest(argc, argv);
+    MainWindowTest test;
+    status |= QTest::qExec(&test, argc, argv);
+    return status;
+}
 #include "MainWindowTest.moc"
