@@ -153,6 +153,10 @@ TEST(Engine, PasswordsOfBothEncryptedFiles) {
             doc->Open(path.c_str(), kOpenSource, &pages);
             EXPECT_EQ(pages, c.pages) << c.file << " owner " << useOwner;
             doc->Close();
+            // The engine kept the password only for that open.
+            doc->Open(path.c_str(), kOpenSource, &pages);
+            EXPECT_EQ(pages, kOpenPasswordNeeded) << c.file << " owner " << useOwner;
+            doc->Close();
         }
     }
     TEncrypteInfo plain;
