@@ -385,7 +385,7 @@ TEST(EngineDocx, ConvertsAndOpensInLibreOffice) {
         ASSERT_FALSE(target.empty()) << file;
         std::string pdf = LibreOfficeToPdf(target, dir.string());
         ASSERT_FALSE(pdf.empty()) << file << " does not open";
-        EXPECT_GE(PdfPages(pdf), pages) << file;
+        EXPECT_EQ(PdfPages(pdf), pages) << file << ": every PDF page stays one page";
     }
 }
 
