@@ -60,6 +60,7 @@ TFileResult Classify(const TFileInfo& file, const TFileOutcome& outcome, const Q
         r.State = TResultState::Converted;
         r.Result = file.OutFile();
         if (!outcome.PageErrors.isEmpty()) notes << PageErrorNote(outcome.PageErrors);
+        if (outcome.Warnings.contains(kWarnDrawingSimplified)) notes << QStringLiteral("some drawings simplified");
     } else if (file.FileStatus() == fsFinish && file.PageList().isEmpty()) {
         r.State = TResultState::Skipped;
         notes << QStringLiteral("no page to convert");

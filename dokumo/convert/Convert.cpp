@@ -369,6 +369,13 @@ int32_t TConvert::Notify(int32_t kind, const int32_t* data) {
             case kNotifyFileError:
                 Post(WM_FILE_ERROR, data[0], data[1]);
                 break;
+            case kNotifyWarning: {
+                Log(QStringLiteral("Page %1: warning %2").arg(data[0]).arg(data[1]));
+                SetOutcome(m_fileIndex, [code = data[1]](TFileOutcome& o) {
+                    if (!o.Warnings.contains(code)) o.Warnings << code;
+                });
+                break;
+            }
             case kNotifyEvent:
                 if (data[1] == kEventPageDone) {
                     if (m_state == stPaused) m_pendingNext = true;

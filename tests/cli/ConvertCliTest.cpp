@@ -199,6 +199,15 @@ TEST_F(ConvertCliTest, PasswordNeverReachesALogOrMessage) {
     EXPECT_TRUE(log.readAll().contains("--password=***"));
 }
 
+// A drawing with more than a page carries converts, and says it was simplified.
+TEST_F(ConvertCliTest, SimplifiedDrawingIsNoted) {
+    const QString source = kCorpus + "/large-architectural-drawing-24x36in.pdf";
+    const TToolResult run = m_runner.Run(ConverterPath(), {"--out", Path("out"), source});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err.toStdString();
+    const QString row = Row(run.Out, QFileInfo(source).fileName());
+    EXPECT_TRUE(row.contains(" converted ") && row.endsWith("some drawings simplified")) << row.toStdString();
+}
+
 TEST_F(ConvertCliTest, UsageAndOutputFolderErrors) {
     const TToolResult usage = m_runner.Run(ConverterPath(), {"--jobs", "0", "a.pdf"});
     EXPECT_EQ(usage.ExitStatus, 2);

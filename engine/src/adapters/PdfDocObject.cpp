@@ -98,7 +98,8 @@ HRESULT TPdfDocObject::SetParam(int32_t code, intptr_t value) {
 }
 
 TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie* cookie,
-                                                  nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, std::string& error) {
+                                                  nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, std::string& error,
+                                                  std::vector<int32_t>& warnings) {
     TRawPage raw;
     {
         std::lock_guard lock(m_mutex);
@@ -109,6 +110,11 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
         }
         if (!ExtractPage(m_source.Context(), m_source.Document(), pageNumber - 1, cookie, raw, error))
             return cookie && cookie->abort ? TReadResult::kAborted : TReadResult::kFailed;
+    }
+    if (raw.droppedPaths > 0 || raw.droppedImages > 0) {
+        LogLine("page %d: %u paths and %u images beyond what a page carries were left out", pageNumber,
+                raw.droppedPaths, raw.droppedImages);
+        warnings.push_back(kWarnDrawingSimplified);
     }
     try {
         page = LayOutPage(raw, m_settings);

@@ -165,8 +165,9 @@ private:
         std::string picture;
         bool pictureMode = m_input->PageImageMode();
         TPdfDocObject::TReadResult read;
+        std::vector<int32_t> warnings;
         try {
-            read = m_input->ReadPage(pageNumber, &m_cookie, page, error);
+            read = m_input->ReadPage(pageNumber, &m_cookie, page, error, warnings);
             if (read == TPdfDocObject::TReadResult::kOk && pictureMode) {
                 picture = PicturePath(pageNumber);
                 if (!m_input->RenderPicture(pageNumber, picture)) picture.clear();
@@ -201,6 +202,7 @@ private:
             return;
         }
         if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
+        for (int32_t warning : warnings) Notify(kNotifyWarning, pageNumber, warning);
         {
             std::lock_guard lock(m_mutex);
             ++m_converted;
