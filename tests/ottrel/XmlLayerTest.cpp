@@ -64,6 +64,14 @@ TEST(Units, Twips) {
     EXPECT_EQ(Twips(1583.9f), 31678);
     EXPECT_EQ(Twips(std::nan("")), 0);
     EXPECT_EQ(Twips(1e30), INT32_MAX);
+    // Nearest, also below zero: -1.3 twips is -1, -1.7 twips is -2.
+    EXPECT_EQ(Twips(-0.065), -1);
+    EXPECT_EQ(Twips(-0.085), -2);
+    EXPECT_EQ(Twips(-1e30), INT32_MIN);
+    EXPECT_EQ(HalfPoints(12), 24);
+    EXPECT_EQ(HalfPoints(12.24), 24);
+    EXPECT_EQ(HalfPoints(12.26), 25);
+    EXPECT_EQ(HalfPoints(-1.8), -4);
     EXPECT_EQ(ColorHex(255, 0, 16), "ff0010");
 }
 

@@ -238,13 +238,13 @@ void CTableCreator::WriteTableProperties(const TFmtTable& table, TinyXMLNodeW* t
     const CSectionGeometry& g = m_documentState.geometry;
     TinyXMLNodeW* tblPr = tbl->Add("w:tblPr");
     tblPr->Add("w:tblStyle")->Attr("w:val", "a6");
-    // The two anchors are written without prefix; tblpX and tblpY are
-    // measured from the margins, where Word then places the table.
+    // tblpX and tblpY are measured from the margins, where Word places the
+    // table.
     tblPr->Add("w:tblpPr")
         ->Attr("w:leftFromText", "180")
         ->Attr("w:rightFromText", "180")
-        ->Attr("vertAnchor", "page")
-        ->Attr("horzAnchor", "page")
+        ->Attr("w:vertAnchor", "page")
+        ->Attr("w:horzAnchor", "page")
         ->Attr("w:tblpX", TwipsText(table.box.x - g.left))
         ->Attr("w:tblpY", TwipsText(table.box.y - g.top));
     tblPr->Add("w:tblW")->Attr("w:w", "0")->Attr("w:type", "auto");
@@ -254,7 +254,8 @@ void CTableCreator::WriteTableProperties(const TFmtTable& table, TinyXMLNodeW* t
 
 void CTableCreator::WriteTableGrid(const TFmtTable& table, TinyXMLNodeW* tbl) {
     TinyXMLNodeW* grid = tbl->Add("w:tblGrid");
-    for (float width : ColumnWidths(table)) grid->Add("w:gridCol")->Attr("w:w", TwipsText(width));
+    // Widths and heights are unsigned in the schema; a broken box gives 0.
+    for (float width : ColumnWidths(table)) grid->Add("w:gridCol")->Attr("w:w", TwipsText(std::max(width, 0.0f)));
 }
 
 void CTableCreator::WriteRows(const TFmtTable& table, TinyXMLNodeW* tbl) {
@@ -272,7 +273,7 @@ void CTableCreator::WriteRows(const TFmtTable& table, TinyXMLNodeW* tbl) {
 
         TinyXMLNodeW* tr = tbl->Add("w:tr");
         tr->Attr("w:rsidR", "00AD10A2")->Attr("w:rsidTr", "00CB73A4");
-        tr->Add("w:trPr")->Add("w:trHeight")->Attr("w:hRule", "exact")->Attr("w:val", TwipsText(height));
+        tr->Add("w:trPr")->Add("w:trHeight")->Attr("w:hRule", "exact")->Attr("w:val", TwipsText(std::max(height, 0.0f)));
         for (int c = 0; c < cols; ++c) {
             const CTableCell* cell = map.Find(i, c, true);
             if (!cell) cell = map.Find(i, c, false);
@@ -301,14 +302,13 @@ void CTableCreator::WriteCellProperties(const std::vector<float>& columnWidths, 
         for (int c = col; c < col + cell.hCount && c < static_cast<int>(columnWidths.size()); ++c)
             width += columnWidths[c];
     }
+    // Children in the schema's order: width, merges, borders, shading,
+    // margins.
     tcPr->Add("w:tcW")->Attr("w:w", TwipsText(width))->Attr("w:type", "dxa");
-    TinyXMLNodeW* mar = tcPr->Add("w:tcMar");
-    mar->Add("w:left")->Attr("w:w", "0")->Attr("w:type", "dxa");
-    mar->Add("w:right")->Attr("w:w", "0")->Attr("w:type", "dxa");
     if (cell.hKind == "gridSpan")
         tcPr->Add("w:gridSpan")->Attr("w:val", std::to_string(cell.hCount));
-    else if (cell.hKind == "hMerge")
-        tcPr->Add("w:hMerge")->Attr("w:val", std::to_string(cell.hCount));
+    else if (cell.hKind == "hMerge")  // a cell continuing a horizontal merge
+        tcPr->Add("w:hMerge")->Attr("w:val", "continue");
     if (cell.vKind == "rowSpan")
         tcPr->Add("w:vMerge")->Attr("w:val", "restart");
     else if (cell.vKind == "vMerge")
@@ -338,6 +338,9 @@ void CTableCreator::WriteCellProperties(const std::vector<float>& columnWidths, 
         ->Attr("w:val", "clear")
         ->Attr("w:color", "auto")
         ->Attr("w:fill", white ? std::string("auto") : ColorHex(bg.r, bg.g, bg.b));
+    TinyXMLNodeW* mar = tcPr->Add("w:tcMar");
+    mar->Add("w:left")->Attr("w:w", "0")->Attr("w:type", "dxa");
+    mar->Add("w:right")->Attr("w:w", "0")->Attr("w:type", "dxa");
 }
 
 void CTableCreator::WriteCellContent(const CTableCell& cell, TinyXMLNodeW* tc) {
@@ -379,7 +382,7 @@ void CTableCreator::WriteTableTextBox(const TFmtTable& table, TinyXMLNodeW* targ
         ->Attr("o:allowincell", "f")
         ->Attr("filled", "f")
         ->Attr("stroked", "f");
-    shape->Add("w:wrap")->Attr("anchorx", "page")->Attr("anchory", "page");
+    shape->Add("w10:wrap")->Attr("anchorx", "page")->Attr("anchory", "page");
     TinyXMLNodeW* textbox = shape->Add("v:textbox");
     textbox->Attr("style", "mso-next-textbox:#_x0000_s" + n)->Attr("inset", "1.8pt,.3pt,0,0");
     TinyXMLNodeW* content = textbox->Add("w:txbxContent");

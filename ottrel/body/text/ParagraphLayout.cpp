@@ -6,6 +6,7 @@
 
 #include "body/text/TextCreator.h"
 #include "fonts/FontMetrics.h"
+#include "frame/xml/ElementOrder.h"
 #include "frame/xml/Units.h"
 
 namespace nsDOCX {
@@ -103,7 +104,24 @@ void AppendTabRun(TinyXMLNodeW* target, const TFmtText* styled) {
         WriteShading(rPr, *styled);
     }
     rPr->Add("w:w")->Attr("w:val", "100");
+    OrderRunProperties(rPr);
     run->Add("w:tab");
+}
+
+void SetFirstLineIndent(TinyXMLNodeW* ind, int32_t twips) {
+    ind->RemoveAttribute("w:firstLine");
+    ind->RemoveAttribute("w:hanging");
+    if (twips >= 0)
+        ind->Attr("w:firstLine", std::to_string(twips));
+    else
+        ind->Attr("w:hanging", std::to_string(-static_cast<int64_t>(twips)));
+}
+
+int32_t FirstLineIndent(const TiXmlElement& ind) {
+    int firstLine = 0, hanging = 0;
+    ind.Attribute("w:firstLine", &firstLine);
+    ind.Attribute("w:hanging", &hanging);
+    return firstLine - hanging;
 }
 
 void AppendTabList(TinyXMLNodeW* pPr, const std::set<CTabStop>& stops) {

@@ -51,6 +51,12 @@ TinyXMLNodeW* AppendFlowParagraph(TinyXMLNodeW* target);
 // colour and shading of `styled` when given], `w:w` 100 }, `w:tab` }.
 void AppendTabRun(TinyXMLNodeW* target, const nsVHPDF::TFmtText* styled);
 
+// The first-line indent of a `w:ind` in twips: "w:firstLine" when not
+// negative, else "w:hanging" with the amount (the schema has no negative
+// first line).
+void SetFirstLineIndent(TinyXMLNodeW* ind, int32_t twips);
+int32_t FirstLineIndent(const TiXmlElement& ind);
+
 // Appends `w:tabs` with one left `w:tab` per stop, ascending; nothing for
 // an empty set.
 void AppendTabList(TinyXMLNodeW* pPr, const std::set<CTabStop>& stops);

@@ -8,6 +8,7 @@
 #include "body/text/ParagraphLayout.h"
 #include "fonts/FontMetrics.h"
 #include "frame/package/Records.h"
+#include "frame/xml/ElementOrder.h"
 #include "frame/xml/Units.h"
 
 #include "body/objects/TextBoxCreator.h"
@@ -39,12 +40,12 @@ double SizeOf(const TFmtText& piece) {
 bool IsBold(int32_t style) { return style == 1 || style == 3; }
 bool IsItalic(int32_t style) { return style == 2 || style == 3; }
 
-// Baseline shift in half-points against the line box.
-double BaselineShift(const TFmtText& piece) {
+// Baseline shift in whole half-points against the line box.
+int32_t BaselineShift(const TFmtText& piece) {
     const CTextLayoutContext& context = CTextLayoutContext::Instance();
     const double d = static_cast<double>(context.lineBox.bottom()) - piece.box.bottom();
     if (!std::isfinite(d) || std::fabs(d) <= 1) return 0;
-    return 2 * std::clamp(d, -kMaxPageLength, kMaxPageLength);
+    return HalfPoints(std::clamp(d, -kMaxPageLength, kMaxPageLength));
 }
 
 std::string HexColor(const nsVHPDF::TFmtRGB& c) { return ColorHex(c.r, c.g, c.b); }
@@ -107,13 +108,6 @@ TinyXMLNodeW* Child(TinyXMLNodeW* parent, const char* name) {
 
 }  // namespace
 
-std::string FormatFloat9(double v) {
-    if (!std::isfinite(v)) v = 0;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*g", 9, v);
-    return buf;
-}
-
 int RotationAngle(const nsVHPDF::TFmtBox& box) {
     const auto& m = box.m;
     constexpr double eps = 0.00001;
@@ -171,8 +165,8 @@ void WriteRunProperties(TinyXMLNodeW* rPr, const TFmtText& piece) {
     const bool spacesOnly = IsAllSpaces(piece.text);
     WriteRunFonts(rPr, piece);
     WriteStyleElements(rPr, attr.style);
-    rPr->Add("w:sz")->Attr("w:val", FormatFloat9(2 * SizeOf(piece) + 0.5));
-    if (!rotated && !spacesOnly) rPr->Add("w:position")->Attr("w:val", FormatFloat9(BaselineShift(piece)));
+    rPr->Add("w:sz")->Attr("w:val", std::to_string(HalfPoints(SizeOf(piece))));
+    if (!rotated && !spacesOnly) rPr->Add("w:position")->Attr("w:val", std::to_string(BaselineShift(piece)));
     WriteColor(rPr, attr);
     WriteShading(rPr, piece);
 
@@ -180,7 +174,8 @@ void WriteRunProperties(TinyXMLNodeW* rPr, const TFmtText& piece) {
     double r = rotated ? std::fabs(double(m[0][1]) / m[1][0]) : std::fabs(double(m[0][0]) / m[1][1]);
     if (!spacesOnly && (attr.style & nsVHPDF::kStyleBold)) r *= CTextLayoutContext::Instance().dotLeader ? 0.8 : 0.95;
     if (r >= kMinScale && r <= kMaxScale && (r < 0.99 || r > 1.01))
-        rPr->Add("w:w")->Attr("w:val", FormatFloat9(r * 100));
+        rPr->Add("w:w")->Attr("w:val", std::to_string(std::lround(r * 100)));
+    OrderRunProperties(rPr);
 }
 
 bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
@@ -213,9 +208,8 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     const size_t n = piece.text.size();
     if (!rotated && n > 0) {
         const double size = SizeOf(piece);
-        // Measured at the size readers render: they take the whole
-        // half-points of "w:sz" (24.5 is drawn at 12 points).
-        const double measuringSize = std::trunc(2 * size + 0.5) / 2;
+        // Measured at the size written, in whole half-points.
+        const double measuringSize = HalfPoints(size) / 2.0;
         const double measured = MeasureTextWidth(RunFace(piece), static_cast<float>(measuringSize),
                                                  IsBold(attr.style), IsItalic(attr.style), piece.text);
         const double boxWidth = piece.box.width;
@@ -229,7 +223,8 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     spacingTwips = std::clamp(spacingTwips, double(-kMaxCharacterSpacing), double(kMaxCharacterSpacing));
 
     spacing->Attr("w:val", std::to_string(static_cast<int>(spacingTwips)));
-    widthScale->Attr("w:val", std::to_string(static_cast<int>(scale * 100)));
+    widthScale->Attr("w:val", std::to_string(std::lround(scale * 100)));
+    OrderRunProperties(rPr);
     run->Add("w:t")->Text(piece.text);
     context.previousRunBox = piece.box;
     return true;
@@ -242,9 +237,10 @@ bool WriteEnclosedCharacters(const TFmtText& piece, TinyXMLNodeW* target) {
     TinyXMLNodeW properties("w:rPr");
     WriteRunFonts(&properties, piece);
     WriteStyleElements(&properties, attr.style);
-    properties.Add("w:sz")->Attr("w:val", FormatFloat9(2 * SizeOf(piece)));
+    properties.Add("w:sz")->Attr("w:val", std::to_string(HalfPoints(SizeOf(piece))));
     if (attr.colorSet) WriteColor(&properties, attr);
     WriteShading(&properties, piece);
+    OrderRunProperties(&properties);
 
     auto run = [&](bool withProperties) {
         TinyXMLNodeW* r = target->Add("w:r");
@@ -257,7 +253,8 @@ bool WriteEnclosedCharacters(const TFmtText& piece, TinyXMLNodeW* target) {
     AppendInstruction(run(true), enclosure);
     TinyXMLNodeW* last = target->Add("w:r")->Attr("w:rsidRPr", "00C75307");
     auto* lastProperties = static_cast<TinyXMLNodeW*>(properties.Clone());
-    lastProperties->Add("w:position")->Attr("w:val", FormatFloat9(BaselineShift(piece)));
+    lastProperties->Add("w:position")->Attr("w:val", std::to_string(BaselineShift(piece)));
+    OrderRunProperties(lastProperties);
     last->LinkEndChild(lastProperties);
     AppendInstruction(last, "," + Utf16ToUtf8(piece.text) + ")");
     run(false)->Add("w:fldChar")->Attr("w:fldCharType", "end");
@@ -273,9 +270,9 @@ bool WriteHyperlink(const TFmtText& piece, TinyXMLNodeW* target) {
 
     TinyXMLNodeW* lead = target->Add("w:r")->Add("w:rPr");
     lead->Add("w:rFonts")->Attr("w:ascii", "Calibri")->Attr("w:hAnsi", "Calibri")->Attr("w:cs", "Calibri");
+    lead->Add("w:color")->Attr("w:val", "0000FF");
     lead->Add("w:sz")->Attr("w:val", "21");
     lead->Add("w:szCs")->Attr("w:val", "21");
-    lead->Add("w:color")->Attr("w:val", "0000FF");
 
     auto* hyperlink = new TinyXMLNodeW("w:hyperlink");
     if (anchor)

@@ -20,9 +20,6 @@
 
 namespace nsDOCX {
 
-// "%.9g".
-std::string FormatFloat9(double v);
-
 // Rotation of a box's transform in whole degrees, 0..359; 0 when the
 // transform is not a plain rotation.
 int RotationAngle(const nsVHPDF::TFmtBox& box);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "body/FloatingLists.h"
@@ -30,6 +31,20 @@ const TFmtElemNode* AsElement(const TFmtDataPtr& node) {
     const uint32_t code = node->TypeCode();
     if (code != nsVHPDF::kFmtElemNode && code != nsVHPDF::kFmtPage) return nullptr;
     return static_cast<const TFmtElemNode*>(node.get());
+}
+
+// Where block-level content goes when a broken tree nests a paragraph or
+// a column group inside a paragraph: after the paragraph, since a
+// paragraph cannot hold another.
+TinyXMLNodeW* BlockLevel(TinyXMLNodeW* target) {
+    TinyXMLNodeW* t = target;
+    for (;;) {
+        const std::string_view name = t->Value();
+        if (name != "w:p" && name != "w:hyperlink" && name != "w:r") return t;
+        TiXmlNode* parent = t->Parent();
+        if (!parent || !parent->ToElement()) return target;
+        t = static_cast<TinyXMLNodeW*>(parent->ToElement());
+    }
 }
 
 // Whole blank lines of a gap, held in a range that a broken coordinate
@@ -190,7 +205,7 @@ bool CPageNodeVisitorTacticsB::VisitElement(const TFmtElemNode& element, int lev
         m_groupTop = element.box.top();
         m_state.columnSectionWritten = true;
         const bool ok = VisitContent(element, level + 1, target);
-        AppendColumnGroupSection(target, g, m_columns, m_extraWidth0, m_state.lastPage && m_state.columnGroup,
+        AppendColumnGroupSection(BlockLevel(target), g, m_columns, m_extraWidth0, m_state.lastPage && m_state.columnGroup,
                                  !std::exchange(m_sectionClosed, true));
         m_columns.clear();
         m_extraWidth0 = 0;
@@ -233,6 +248,7 @@ void CPageNodeVisitorTacticsB::WriteBlankLines(TinyXMLNodeW* target, float rem, 
 }
 
 bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int level, TinyXMLNodeW* target) {
+    target = BlockLevel(target);
     const CSectionGeometry& g = m_state.geometry;
     const int c = m_columnIndex;
     const TFmtBox& P = paragraph.box;
@@ -334,10 +350,10 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         // 9: in the flow.
         if (besideTable) {
             if (auto* ind = static_cast<TinyXMLNodeW*>(pPr->FirstChildElement("w:ind"))) {
-                int left = 0, first = 0;
+                int left = 0;
                 ind->Attribute("w:left", &left);
-                ind->Attribute("w:firstLine", &first);
-                ind->Attr("w:left", std::to_string(left + first))->Attr("w:firstLine", "0");
+                ind->Attr("w:left", std::to_string(int64_t(left) + FirstLineIndent(*ind)));
+                SetFirstLineIndent(ind, 0);
             }
         }
         if (c > 0 && !m_columnBreakDone) {
@@ -362,10 +378,6 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
 
     TinyXMLNodeW* pPr = p->Add("w:pPr");
     AppendTabList(pPr, m_context.tabStops);
-    if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
-        AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
-        m_state.columnSectionWritten = true;
-    }
     pPr->Add("w:spacing")
         ->Attr("w:before", "0")
         ->Attr("w:after", "0")
@@ -380,12 +392,18 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
     }
     float first = P.x - C.x;
     if (C.width < P.width + first) first = C.width - P.width;
-    m_indentation->Attr("w:firstLine", TwipsText(first));
+    SetFirstLineIndent(m_indentation.get(), Twips(first));
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 
     pPr->Add("w:jc")->Attr("w:val", "left");
     pPr->Add("w:rPr");
+    // The section that ends here follows the paragraph mark's properties,
+    // as the schema orders them.
+    if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
+        AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
+        m_state.columnSectionWritten = true;
+    }
     return pPr;
 }
 

@@ -98,8 +98,8 @@ void CStylesFileCreator::AddDocDefaults(TinyXMLNodeW& styles) {
     AddVal(*rPr, "w:szCs", "22");
     rPr->Add("w:lang")->Attr("w:val", "en-US")->Attr("w:eastAsia", "zh-CN")->Attr("w:bidi", "ar-SA");
     TinyXMLNodeW* pPr = defaults->Add("w:pPrDefault")->Add("w:pPr");
-    pPr->Add("w:spacing")->Attr("w:after", "200")->Attr("w:line", "276")->Attr("w:lineRule", "auto");
     AddVal(*pPr, "w:widowControl", "0");
+    pPr->Add("w:spacing")->Attr("w:after", "200")->Attr("w:line", "276")->Attr("w:lineRule", "auto");
 }
 
 void CStylesFileCreator::AddLatentStyles(TinyXMLNodeW& styles) {

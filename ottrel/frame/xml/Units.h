@@ -8,16 +8,21 @@
 
 namespace nsDOCX {
 
-// Twentieths of a point: trunc(points x 20 + 0.5). Values that are not
-// numbers count as 0; huge ones are held inside the 32-bit range so a bad
-// coordinate never turns into undefined arithmetic.
-inline int32_t Twips(double points) {
-    double v = points * 20.0 + 0.5;
-    if (!std::isfinite(v)) return std::isnan(v) ? 0 : (v > 0 ? INT32_MAX : INT32_MIN);
+// Holds v inside the 32-bit range; values that are not numbers count as 0,
+// so a bad coordinate never turns into undefined arithmetic.
+inline int32_t ClampToInt32(double v) {
+    if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+
+// Twentieths of a point, rounded to the nearest (halves up, also below
+// zero): the schema takes whole twips only.
+inline int32_t Twips(double points) { return ClampToInt32(std::floor(points * 20.0 + 0.5)); }
+
+// Half-points (font sizes, baseline shifts), rounded like twips.
+inline int32_t HalfPoints(double points) { return ClampToInt32(std::floor(points * 2.0 + 0.5)); }
 
 inline std::string TwipsText(double points) { return std::to_string(Twips(points)); }
 

@@ -17,6 +17,7 @@
 #include "frame/xml/Units.h"
 #include "fonts/FontMetrics.h"
 #include "support/PageModelBuilder.h"
+#include "support/WmlRules.h"
 
 using namespace nsDOCX;
 using namespace ottrel_test;
@@ -65,6 +66,20 @@ protected:
         return out;
     }
     static std::vector<std::string> Lines(const std::string& xml) { return All(xml, "w:line=\"(-?[0-9]+)\""); }
+
+    // What the page's top-level elements break of the schema's rules.
+    static std::string SchemaViolations(const std::string& xml) {
+        static const WmlRules rules =
+            WmlRules::Load(std::string(DOKUMO_TEST_DATA) + "/schema/wml-rules.txt", nullptr);
+        EXPECT_FALSE(rules.Empty());
+        TiXmlDocument doc;
+        doc.Parse(("<root>" + xml + "</root>").c_str());
+        if (doc.Error()) return doc.ErrorDesc();
+        std::string out;
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            for (const std::string& v : rules.Check(*e, "page")) out += v + "\n";
+        return out;
+    }
 
     // A page whose element is a column, so the flow starts at the top margin.
     static nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> ColumnPage(std::vector<TFmtDataPtr> children) {
@@ -268,6 +283,23 @@ TEST_F(PageFlowTest, ColumnGroupSectionsAndTheFinalSection) {
     // the next ones continue it.
     const std::string later = Run(ColumnPage({intro, group}));
     EXPECT_EQ(All(later, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)"), (std::vector<std::string>{"w:pgSz", "w:type"})) << later;
+
+    for (const std::string* page : {&xml, &last, &later}) EXPECT_EQ(SchemaViolations(*page), "") << *page;
+}
+
+TEST_F(PageFlowTest, ParagraphLeftOfItsColumnHangs) {
+    auto attr = Attr(u"Arial", 12);
+    // A paragraph left of the text area has a negative first line, which
+    // the schema only takes as a hanging indent.
+    auto inside = Paragraph({MeasuredText(u"Inside", 72, 69, attr)});
+    auto outside = Paragraph({MeasuredText(u"Outside", 50, 100, attr)});
+    const std::string xml = Run(Page(612, 792, 72, {inside, outside}));
+    // The text area starts at the left margin, 69: 3 points in, 19 out.
+    // The blank lines between the two take the first one's indentation.
+    EXPECT_EQ(All(xml, "w:firstLine=\"([0-9]+)\""), (std::vector<std::string>{"60", "60"})) << xml;
+    EXPECT_EQ(All(xml, "w:hanging=\"([0-9]+)\""), (std::vector<std::string>{"380"})) << xml;
+    EXPECT_EQ(xml.find("w:firstLine=\"-"), std::string::npos) << xml;
+    EXPECT_EQ(SchemaViolations(xml), "") << xml;
 }
 
 TEST_F(PageFlowTest, BadInputStillMakesWellFormedXml) {
@@ -295,6 +327,7 @@ TEST_F(PageFlowTest, BadInputStillMakesWellFormedXml) {
     EXPECT_EQ(std::regex_search(xml, std::regex("^<w:r[ >]")), false) << xml;
     // Blank lines stay bounded.
     EXPECT_LT(Lines(xml).size(), 600u);
+    EXPECT_EQ(SchemaViolations(xml), "") << xml;
 
     // A page without children: Visit fails, nothing is written.
     bool ok = true;
@@ -339,6 +372,7 @@ TEST_F(PageFlowTest, RandomBrokenTreesStayWellFormed) {
         ASSERT_FALSE(doc.Error()) << "round " << round << ": " << doc.ErrorDesc() << "\n" << xml;
         ASSERT_EQ(xml.find("nan"), std::string::npos) << "round " << round << "\n" << xml;
         ASSERT_EQ(xml.find("inf"), std::string::npos) << "round " << round << "\n" << xml;
+        ASSERT_EQ(SchemaViolations(xml), "") << "round " << round << "\n" << xml;
     }
 }
 

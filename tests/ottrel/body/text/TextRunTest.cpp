@@ -42,12 +42,13 @@ protected:
     }
 };
 
-TEST_F(TextRunTest, SizesInHalfPointsPlusHalf) {
+TEST_F(TextRunTest, SizesInWholeHalfPointsRoundedToNearest) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row {
         float size;
         const char* sz;
-    } rows[] = {{12, "24.5"}, {10.5f, "21.5"}, {9.75f, "20"}, {0, "0.5"}, {-3, "0.5"}, {nan, "0.5"}, {1e9f, "3168.5"}};
+    } rows[] = {{12, "24"},   {10.5f, "21"}, {9.75f, "20"}, {10.2f, "20"}, {10.3f, "21"},
+                {0, "0"},     {-3, "0"},     {nan, "0"},    {1e9f, "3168"}};
     for (const Row& r : rows) {
         auto piece = Text(u"Size", Box(0, 0, 30, 14), Attr(u"Arial", r.size));
         EXPECT_EQ(Val(Write(*piece), "w:sz"), r.sz) << r.size;
@@ -56,7 +57,7 @@ TEST_F(TextRunTest, SizesInHalfPointsPlusHalf) {
 
 TEST_F(TextRunTest, FittingBySpacingOrScale) {
     const std::u16string text = u"abcdefghij";  // 10 characters
-    // Fitted against the width at the size readers draw "24.5": 12 points.
+    // Fitted against the width at the size written, 24 half-points.
     const float measured = MeasureTextWidth(u"Arial", 12, false, false, text);
     ASSERT_GT(measured, 0);
     struct Row {
@@ -88,11 +89,12 @@ TEST_F(TextRunTest, RunPropertiesInOrder) {
     brush->color = {255, 255, 0};
     piece->brush = nsVHPDF::TFmtBrushPtr(brush);
     const std::string xml = Write(*piece);
+    // The schema's order of run properties.
     const char* order[] = {"<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\" />",
-                           "<w:b />", "<w:strike />", "<w:u w:val=\"single\" />", "<w:sz w:val=\"24.5\" />",
-                           "<w:position w:val=\"0\" />", "<w:color w:val=\"12ab0f\" />",
-                           "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"ffff00\" />", "<w:w w:val=",
-                           "<w:noProof w:val=\"true\" />", "<w:spacing w:val=", "<w:t>Bold</w:t>"};
+                           "<w:b />", "<w:strike />", "<w:noProof w:val=\"true\" />", "<w:color w:val=\"12ab0f\" />",
+                           "<w:spacing w:val=", "<w:w w:val=", "<w:position w:val=\"0\" />", "<w:sz w:val=\"24\" />",
+                           "<w:u w:val=\"single\" />", "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"ffff00\" />",
+                           "<w:t>Bold</w:t>"};
     size_t at = 0;
     for (const char* part : order) {
         const size_t found = xml.find(part, at);
@@ -254,7 +256,7 @@ TEST_F(TextRunTest, AlternateNameWins) {
 TEST_F(TextRunTest, PieceWithoutAttributesOrText) {
     nsVHPDF::TSmartPtr<nsVHPDF::TFmtText> bare(new nsVHPDF::TFmtText);
     const std::string xml = Write(*bare);
-    EXPECT_NE(xml.find("<w:sz w:val=\"24.5\" />"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:sz w:val=\"24\" />"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:t></w:t>"), std::string::npos) << xml;
     CTextCreator creator;
     int mode = 0;
