@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     SetEngineFolder(appDir);
     InstallEngineFactory();
     CrashHook::Install(appDir, dataDir, config.FileName());
+    // Developers test the crash notice with DOKUMO_CRASH_TEST=signal|exception.
+    CrashHook::CrashIfRequested();
 
     QStringList arguments = app.arguments();
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
