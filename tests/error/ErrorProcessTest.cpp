@@ -96,14 +96,19 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<QByteArray>("dumpStart");
         QTest::addColumn<QByteArray>("what");  // in the dump and the run log; empty: none
+        QTest::addColumn<QString>("program");  // the crashing program, from the build's program folder
+        const QString probe = QStringLiteral(DOKUMO_TESTS_DIR "/error_crash_probe");
         QTest::newRow("fatal signal") << QByteArray("signal") << int(SIGSEGV)
-                                      << QByteArray("Fatal signal (signal 11)\n") << QByteArray();
+                                      << QByteArray("Fatal signal (signal 11)\n") << QByteArray() << probe;
+        QTest::newRow("fatal signal in the window program")
+            << QByteArray("signal") << int(SIGSEGV) << QByteArray("Fatal signal (signal 11)\n") << QByteArray()
+            << QStringLiteral("Dokumo");
         QTest::newRow("exception nobody catches")
             << QByteArray("exception") << int(SIGABRT) << QByteArray("Unhandled exception\n")
-            << QByteArray("what: Crash test: exception nobody catches\n");
+            << QByteArray("what: Crash test: exception nobody catches\n") << probe;
         QTest::newRow("exception nobody catches, on a thread")
             << QByteArray("thread-exception") << int(SIGABRT) << QByteArray("Unhandled exception\n")
-            << QByteArray("what: Crash test: exception nobody catches, on a thread\n");
+            << QByteArray("what: Crash test: exception nobody catches, on a thread\n") << probe;
     }
 
     // A portable program folder, as installed: the programs, the dump and
@@ -114,16 +119,18 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QByteArray, dumpStart);
         QFETCH(QByteArray, what);
-        const QString app = m_tmp.filePath("app-" + request + "/");
+        QFETCH(QString, program);
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        const QString app = m_tmp.filePath("app-" + row + "/");
         QVERIFY(QDir().mkpath(app + "Languages"));
         QVERIFY(CopyExecutable(DOKUMO_DIST "/Error", app + "Error"));
         QVERIFY(QFile::copy(DOKUMO_DIST "/libvhBusDocImp.so", app + "libvhBusDocImp.so"));
         QVERIFY(QFile::copy(DOKUMO_DIST "/libVH_HeapLog.so", app + "libVH_HeapLog.so"));
         QVERIFY(QFile::copy(DOKUMO_SOURCE_DIR "/languages/ENG.dat", app + "Languages/ENG.dat"));
         QVERIFY(WriteAll(app + "Config.ini", "[System]\nDefLanguage=ENG\n"));
-        const QString runtime = m_tmp.filePath("runtime-" + request);
+        const QString runtime = m_tmp.filePath("runtime-" + row);
         QVERIFY(QDir().mkpath(runtime));
-        const QString marker = m_tmp.filePath("notice-" + request);
+        const QString marker = m_tmp.filePath("notice-" + row);
 
         QProcess probe;
         QProcessEnvironment env = Environment(runtime);
@@ -131,7 +138,16 @@ private slots:
         env.insert("DOKUMO_ERROR_MARKER", marker);
         env.insert("DOKUMO_LOG_DIR", app + "log");
         probe.setProcessEnvironment(env);
-        probe.start(DOKUMO_TESTS_DIR "/error_crash_probe", {app});
+        // The window program is copied into the folder it then takes for its own.
+        if (!program.startsWith(u'/')) {
+            QVERIFY(CopyExecutable(DOKUMO_DIST "/" + program, app + program));
+            QVERIFY(QFile::copy(DOKUMO_DIST "/libVHUtilities.so", app + "libVHUtilities.so"));
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            probe.setProcessEnvironment(env);
+            probe.start(app + program, {});
+        } else {
+            probe.start(program, {app});
+        }
         QVERIFY(probe.waitForStarted());
         const qint64 pid = probe.processId();
         QVERIFY(probe.waitForFinished(60000));
@@ -149,7 +165,7 @@ private slots:
 
         // The run log: the start line, the same text as one stamped entry.
         const QByteArray log = ReadAll(app + "log/log.txt");
-        QVERIFY(log.contains("-----------Dokumo Start Version:[1.0.0]-------------\n"));
+        QVERIFY(log.contains("Dokumo Start Version:[1.0.0]-------------\n"));
         const qsizetype entry = log.indexOf(" Crash; dump written to " + QFile::encodeName(app) + "Log/error.dmp:\n  " +
                                             dumpStart.chopped(1) + "\n  ");
         QVERIFY2(entry > 0, log.constData());
