@@ -91,6 +91,9 @@ struct TRawPage {
     std::vector<TRawPath> paths;
     std::vector<TRawLink> links;
     uint32_t nextZ = 1;  // z-order of the next drawn object
+    // What could not be read, one reason each (pdf/PageNotes.h); the page is
+    // converted without it.
+    std::vector<std::string> notes;
 };
 
 }  // namespace engine
