@@ -92,8 +92,9 @@ TEST(Extract, BrokenPartsOfAPageAreNotedAndTheRestIsRead) {
         {"image that does not decode", "q 100 0 0 100 72 600 cm /Im1 Do Q " + Text("still here"),
          "image damaged: jpeg error", u"still here\n"},
         // MuPDF's interpreter catches the syntax error itself and goes on.
-        {"content stream syntax error", Text("before") + " q 1 0 0 ] ) >> << /Im1 Do BI /W 4 EI Q Q Q " + Text("after", 600),
-         "mupdf: ", u"before\nafter\n"},
+        {"content stream syntax error",
+         Text("before") + " q 1 0 0 ] ) >> << /Im1 Do BI /W 4 EI Q Q Q " + Text("after", 600), "mupdf: ",
+         u"before\nafter\n"},
     };
     for (const Case& c : cases) {
         TRawPage raw;

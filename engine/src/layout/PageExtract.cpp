@@ -58,8 +58,8 @@ void Guarded(TRawPage& page, const char* what, TWork&& work) noexcept {
 uint32_t ToRgb(fz_context* ctx, TRawPage& page, fz_colorspace* cs, const float* color, fz_color_params params) {
     float rgb[3] = {0, 0, 0};
     TFzError error;
-    if (cs && color &&
-        !FzCall(ctx, error, [&]() noexcept { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); })) {
+    auto convert = [&]() noexcept { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); };
+    if (cs && color && !FzCall(ctx, error, convert)) {
         rgb[0] = rgb[1] = rgb[2] = 0;
         AddPageNote(page.notes, "colour taken as black", error.message);
     }
