@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Mutation smoke test: damaged copies of small corpus PDFs through dokumo-convert.
 
-Every case is one mutated PDF (byte flips, truncation, a duplicated chunk or
-changed numbers, seeded so a run can be repeated) converted to each chosen
+Every case is one mutated PDF (byte flips, truncation, a duplicated chunk,
+changed numbers or drawing operators with extreme operands put at the start
+of a stream; seeded so a run can be repeated) converted to each chosen
 format by a sanitizer build of dokumo-convert, with a timeout. An exit of 0 or
 1 without a sanitizer report is handled; a signal, another exit status or a
 sanitizer report is a crash; a run over the timeout is a hang. Crashing and
@@ -93,7 +94,24 @@ def change_numbers(data, rnd):
     return data
 
 
-MUTATIONS = {"flip": flip_bytes, "truncate": truncate, "duplicate": duplicate_chunk, "numbers": change_numbers}
+# Drawing operators with extreme operands, for the start of a content stream.
+HOSTILE = [b"1e38 0 0 1e38 0 0 cm ", b"0 0 0 0 0 0 cm ", b"-1e30 1e30 1e30 -1e30 re f ",
+           b"BT /F1 1e30 Tf 1e30 1e30 Td (x) Tj ET ", b"BT /F1 0 Tf 0 0 0 0 0 0 Tm (x) Tj ET ",
+           b"q " * 5000, b"Q " * 5000, b"1 w [0 0] 0 d 0 0 m 1e20 1e20 l S ",
+           b"/Im1 Do /Im1 Do ", b"BI /W 100000 /H 100000 /CS /RGB /BPC 8 ID \x00 EI ",
+           b"0 0 m " + b"1 1 2 2 3 3 c " * 20000 + b"f "]
+
+
+def hostile_operators(data, rnd):
+    starts = [m.end() for m in re.finditer(rb"stream\r?\n", data)]
+    if not starts:
+        return change_numbers(data, rnd)
+    at = rnd.choice(starts)
+    return data[:at] + rnd.choice(HOSTILE) + data[at:]
+
+
+MUTATIONS = {"flip": flip_bytes, "truncate": truncate, "duplicate": duplicate_chunk, "numbers": change_numbers,
+             "operators": hostile_operators}
 
 
 def run_one(exe, pdf, fmt, out, timeout, env):

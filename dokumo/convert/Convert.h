@@ -48,6 +48,7 @@ private:
 struct TFileOutcome {
     int OpenResult = 0;          // the engine's Open(source) page count or code
     QList<int> PageErrors;       // engine error codes reported for its pages
+    QList<int> Warnings;         // engine warnings (kWarn...) of its pages, each once
     QString Failure;             // why it was not converted; empty when it was
     bool Stopped = false;        // the run was stopped on this file
 };
@@ -160,7 +161,9 @@ private:
     void ConvertPage(int index, int pageIndex);
     void PageDone();
     void FinishFile();
-    void NextFile();
+    // Ends the current file in `status` (fsError when its result could not
+    // be written) and goes on.
+    void NextFile(TFileStatus status = fsFinish);
     void Stopped();
     void FailFile(int index, const EConvertError& error, bool targetOpened);
     void MoveOn(int index, bool last);

@@ -153,6 +153,10 @@ TEST(Engine, PasswordsOfBothEncryptedFiles) {
             doc->Open(path.c_str(), kOpenSource, &pages);
             EXPECT_EQ(pages, c.pages) << c.file << " owner " << useOwner;
             doc->Close();
+            // The engine kept the password only for that open.
+            doc->Open(path.c_str(), kOpenSource, &pages);
+            EXPECT_EQ(pages, kOpenPasswordNeeded) << c.file << " owner " << useOwner;
+            doc->Close();
         }
     }
     TEncrypteInfo plain;
@@ -333,12 +337,36 @@ TEST(Engine, DamagedImageIsALoggedPageNote) {
     c.op->WaitIdle(-1);
     EXPECT_EQ(c.sink.Count(kNotifyEvent, kEventPageDone), 3);
     EXPECT_EQ(c.sink.Count(kNotifyError, kErrPageRead), 0);
+    std::vector<std::pair<int32_t, int32_t>> warnings;
+    for (const TEvent& e : c.sink.Events())
+        if (e.kind == kNotifyWarning) warnings.emplace_back(e.first, e.second);
+    EXPECT_EQ(warnings, (std::vector<std::pair<int32_t, int32_t>>{{2, kWarnPartNotRead}}));
     c.Finish();
     EXPECT_TRUE(InOrder(ReadFile((dir / "out.txt").string()), {"first page", "beside the image", "last page"}));
     std::string log = ReadFrom(EngineLogPath(), logBefore);
     EXPECT_NE(log.find("vhBusDocs: page 2: image damaged: jpeg error"), std::string::npos) << log;
     EXPECT_EQ(log.find("vhBusDocs: page 1:"), std::string::npos) << log;
     EXPECT_EQ(log.find("vhBusDocs: page 3:"), std::string::npos) << log;
+}
+
+// Drawing beyond what a page carries is reported, never dropped silently;
+// a page within the limit has no warning.
+TEST(Engine, DrawingBeyondThePageLimitIsReported) {
+    fs::path dir = TempDir("many-paths");
+    std::string dense;
+    for (int i = 0; i < 600; ++i)
+        dense += std::to_string(20 + i % 500) + " " + std::to_string(100 + i / 2) + " m " + std::to_string(40 + i % 500) +
+                 " " + std::to_string(120 + i / 2) + " l S\n";
+    std::string pdf = WritePdf(dir / "dense.pdf", {Text("a light page") + " 72 600 m 300 600 l S\n", dense});
+    TConversion c;
+    ASSERT_TRUE(c.Start(pdf, (dir / "out.txt").string(), u".txt", u"txt1.0"));
+    c.op->ConvertPages(1, 2);
+    c.op->WaitIdle(-1);
+    std::vector<std::pair<int32_t, int32_t>> warnings;
+    for (const TEvent& e : c.sink.Events())
+        if (e.kind == kNotifyWarning) warnings.emplace_back(e.first, e.second);
+    EXPECT_EQ(warnings, (std::vector<std::pair<int32_t, int32_t>>{{2, kWarnDrawingSimplified}}));
+    c.Finish();
 }
 
 TEST(Engine, TenThousandPages) {
@@ -421,7 +449,7 @@ TEST(EngineDocx, ConvertsAndOpensInLibreOffice) {
         ASSERT_FALSE(target.empty()) << file;
         std::string pdf = LibreOfficeToPdf(target, dir.string());
         ASSERT_FALSE(pdf.empty()) << file << " does not open";
-        EXPECT_GE(PdfPages(pdf), pages) << file;
+        EXPECT_EQ(PdfPages(pdf), pages) << file << ": every PDF page stays one page";
     }
 }
 

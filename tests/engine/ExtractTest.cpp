@@ -123,7 +123,8 @@ TEST(Extract, InputDocumentKeepsTheNotesOfItsPages) {
     for (int32_t p = 1; p <= 3; ++p) {
         nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> page;
         std::string error;
-        ASSERT_EQ(doc->ReadPage(p, nullptr, page, error), TPdfDocObject::TReadResult::kOk) << error;
+        std::vector<int32_t> warnings;
+        ASSERT_EQ(doc->ReadPage(p, nullptr, page, error, warnings), TPdfDocObject::TReadResult::kOk) << error;
         text += PageText(*page);
     }
     EXPECT_EQ(text, u"one\ntwo\nthree\n");

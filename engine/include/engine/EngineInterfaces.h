@@ -95,6 +95,8 @@ enum : int32_t {
     kNotifyFileError = 2, // data[0] file index, data[1] error code (not sent)
     kNotifyEvent = 3,     // data[0] page number, data[1] event
     kNotifyProgress = 4,  // data[0] percent of the current page, data[1] page
+    kNotifyWarning = 5,   // data[0] page number, data[1] warning: the page was
+                          // written, but not all of it as the PDF has it
 };
 enum : int32_t {
     kEventPageDone = 576,
@@ -104,6 +106,11 @@ enum : int32_t {
 enum : int32_t {
     kErrPageRead = 864,     // a page cannot be read or laid out
     kErrPageWrite = 896,    // the producer cannot write a page
+};
+enum : int32_t {
+    kWarnDrawingSimplified = 1,  // drawing beyond what a page can carry was left out
+    kWarnPartNotRead = 2,        // a damaged part of the page (an image, the rest of a
+                                 // content stream) was left out; the log says which
 };
 
 // ---- parameter records ----
@@ -121,6 +128,17 @@ struct TPasswdInfo {
     std::u16string OwerPasswd;
     std::u16string UserPassword;
     int32_t pageCount = -1;  // in -1; out the count, -1 when not opened
+
+    TPasswdInfo() = default;
+    TPasswdInfo(const TPasswdInfo&) = delete;
+    TPasswdInfo& operator=(const TPasswdInfo&) = delete;
+    // The passwords are overwritten before their memory is released.
+    ~TPasswdInfo() {
+        for (std::u16string* text : {&OwerPasswd, &UserPassword}) {
+            volatile char16_t* p = text->data();
+            for (size_t i = 0; i < text->size(); ++i) p[i] = 0;
+        }
+    }
 };
 
 // Code 113.

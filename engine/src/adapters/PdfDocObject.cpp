@@ -38,7 +38,7 @@ HRESULT TPdfDocObject::Open(const char16_t* path, int32_t mode, int32_t* pages) 
     if (!path || !pages) return kE_POINTER;
     if (mode != kOpenSource) return kE_INVALIDARG;
     std::string file = ToUtf8(path);
-    TPasswords passwords = PasswordsFor(file);
+    const TPasswords passwords = TakePasswords(file);
     {
         std::lock_guard notesLock(m_notesMutex);
         m_notes.clear();
@@ -68,18 +68,22 @@ HRESULT TPdfDocObject::SetParam(int32_t code, intptr_t value) {
             auto* info = reinterpret_cast<TPasswdInfo*>(value);
             if (!info) return kE_POINTER;
             std::string file = ToUtf8(info->filePath);
-            TPasswords passwords{ToUtf8(info->OwerPasswd), ToUtf8(info->UserPassword)};
-            RememberPasswords(file, passwords);
+            const TPasswords passwords{ToUtf8(info->OwerPasswd), ToUtf8(info->UserPassword)};
             TPdfSource probe;
             int32_t n = probe.Open(file, passwords.owner, passwords.user);
             info->pageCount = n > 0 ? n : -1;
+            // Kept for the file's next open only, and only when they open it.
+            if (n > 0 && !passwords.Empty())
+                RememberPasswords(file, passwords);
+            else
+                ForgetPasswords(file);
             return kS_OK;
         }
         case kParamScanned: {
             auto* info = reinterpret_cast<TOCRFileInfo*>(value);
             if (!info) return kE_POINTER;
             std::string file = ToUtf8(info->filePath);
-            info->result = LooksScanned(file, PasswordsFor(file)) ? 1 : 0;
+            info->result = LooksScanned(file, TakePasswords(file)) ? 1 : 0;
             return kS_OK;
         }
         case kParamDocInfo: {
@@ -102,7 +106,8 @@ HRESULT TPdfDocObject::SetParam(int32_t code, intptr_t value) {
 }
 
 TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie* cookie,
-                                                  nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, std::string& error) {
+                                                  nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, std::string& error,
+                                                  std::vector<int32_t>& warnings) {
     TRawPage raw;
     {
         std::lock_guard lock(m_mutex);
@@ -114,6 +119,11 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
         TPdfSource::TNoteScope scope(m_source, raw.notes);
         if (!ExtractPage(m_source.Context(), m_source.Document(), pageNumber - 1, cookie, raw, error))
             return cookie && cookie->abort ? TReadResult::kAborted : TReadResult::kFailed;
+    }
+    if (raw.droppedPaths > 0 || raw.droppedImages > 0) {
+        LogLine("page %d: %u paths and %u images beyond what a page carries were left out", pageNumber,
+                raw.droppedPaths, raw.droppedImages);
+        warnings.push_back(kWarnDrawingSimplified);
     }
     for (const std::string& note : raw.notes) NotePage(pageNumber, note);
     try {

@@ -35,8 +35,9 @@ public:
 
     // For the operation thread. pageNumber is 1-based.
     enum class TReadResult { kOk, kNotOpen, kFailed, kAborted };
+    // `warnings` receives the kWarn... codes of what the page lost on the way.
     TReadResult ReadPage(int32_t pageNumber, fz_cookie* cookie, nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page,
-                         std::string& error);
+                         std::string& error, std::vector<int32_t>& warnings);
     // Size of a page in points; A4 when it cannot be read.
     void PageSize(int32_t pageNumber, float& width, float& height);
     bool PageImageMode();

@@ -175,7 +175,10 @@ bool IsPageBackground(const TRawPath& p, const TRawPage& page) {
 
 void CapturePath(fz_context* ctx, TCaptureDevice* dev, const fz_path* path, fz_matrix ctm, const TRawPath& style) {
     TRawPage& page = *dev->page;
-    if (page.paths.size() >= kMaxPathsPerPage) return;
+    if (page.paths.size() >= kMaxPathsPerPage) {
+        ++page.droppedPaths;
+        return;
+    }
     std::vector<TRawPath> pieces;
     TPathWalk w{nullptr, ctm, {0, 0}, {0, 0}, true, &pieces, &style, &page};
     TFzError error;
@@ -191,7 +194,10 @@ void CapturePath(fz_context* ctx, TCaptureDevice* dev, const fz_path* path, fz_m
         // Printer's marks and other drawing outside the page are never seen.
         if (p.box.x1 < 0 || p.box.y1 < 0 || p.box.x0 > page.width || p.box.y0 > page.height) continue;
         if (IsPageBackground(p, page)) continue;
-        if (page.paths.size() >= kMaxPathsPerPage) break;
+        if (page.paths.size() >= kMaxPathsPerPage) {
+            ++page.droppedPaths;
+            break;
+        }
         page.paths.push_back(std::move(p));
         // Each subpath is its own shape, each with a z of its own.
         z = page.nextZ++;
@@ -335,7 +341,10 @@ void RedrawAsJpeg(fz_context* ctx, TRawPage& page, fz_image* image, fz_matrix ct
 void CaptureImage(fz_context* ctx, TCaptureDevice* dev, fz_image* image, fz_matrix ctm, fz_colorspace* stencilCs,
                   const float* stencilColor, fz_color_params params) {
     TRawPage& page = *dev->page;
-    if (page.images.size() >= kMaxImagesPerPage) return;
+    if (page.images.size() >= kMaxImagesPerPage) {
+        ++page.droppedImages;
+        return;
+    }
     fz_rect r = fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), dev->pageRect);
     TRawImage img;
     img.box = FromFz(r);

@@ -164,8 +164,9 @@ private:
         std::string picture;
         bool pictureMode = m_input->PageImageMode();
         TPdfDocObject::TReadResult read;
+        std::vector<int32_t> warnings;
         try {
-            read = m_input->ReadPage(pageNumber, &m_cookie, page, error);
+            read = m_input->ReadPage(pageNumber, &m_cookie, page, error, warnings);
             if (read == TPdfDocObject::TReadResult::kOk && pictureMode) {
                 picture = m_scratch.NewFilePath("page-" + std::to_string(pageNumber), ".jpg");
                 if (picture.empty())
@@ -181,6 +182,8 @@ private:
             error = "unknown exception";
         }
         if (read == TPdfDocObject::TReadResult::kAborted || Interrupted()) return;
+        if (read == TPdfDocObject::TReadResult::kOk && m_input->PageHasNotes(pageNumber))
+            warnings.push_back(kWarnPartNotRead);
         if (read != TPdfDocObject::TReadResult::kOk) {
             LogLine("page %d not read: %s", pageNumber, error.c_str());
             Notify(kNotifyError, pageNumber, kErrPageRead);
@@ -203,17 +206,13 @@ private:
             written = 0;
         }
         if (!picture.empty()) std::remove(picture.c_str());
-        // A DOCX producer's answer for a page with a floating layer is that of
-        // the last floating object it placed (0 for a text box), and 0 for a
-        // page without flow; so only a refused page of plain flow is a write
-        // error.
-        bool hasFlow = page && !page->children.empty() && !page->subElement;
         page.reset();
         if (written == kErrState) {
             Notify(kNotifyEvent, pageNumber, kEventNotReady);
             return;
         }
-        if (written != 1 && hasFlow) Notify(kNotifyError, pageNumber, kErrPageWrite);
+        if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
+        for (int32_t warning : warnings) Notify(kNotifyWarning, pageNumber, warning);
         {
             std::lock_guard lock(m_mutex);
             ++m_converted;

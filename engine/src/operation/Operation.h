@@ -5,9 +5,10 @@
 // 576. A page that cannot be read or laid out: kind 1 / 864, an empty page of
 // its size goes to the producer so the output keeps its page count, then
 // 576. A part of a page that cannot be read (an image, the rest of a broken
-// content stream) is no error: the page goes on without it and the input
-// keeps a note (TPdfDocObject::PageNotes). A page of plain flow the producer
-// refuses: kind 1 / 896, then 576.
+// content stream) is no error: the page goes on without it, the input keeps
+// a note (TPdfDocObject::PageNotes) and kind 5 / kWarnPartNotRead follows the
+// page's write. A page of plain flow the producer refuses: kind 1 / 896,
+// then 576.
 // After Stop: kind 3 / 592 once. Output not open: kind 3 / 784. Pause holds
 // the work between pages and between the steps of a page. Page pictures are
 // made in a private scratch folder of the operation (TScratchFolder).

@@ -42,7 +42,7 @@ int32_t CDocxWriteExtract::OpenFile(const std::u16string& outputPath) {
     return m_creator.CreateTmpDir() ? 1 : 0;
 }
 
-void CDocxWriteExtract::CloseFile() {
+bool CDocxWriteExtract::CloseFile() {
     // The working folder goes on every path out of here.
     struct FolderRemover {
         CDocxWriteExtract& writer;
@@ -51,7 +51,7 @@ void CDocxWriteExtract::CloseFile() {
             writer.RemoveMadeGivenFolder();
         }
     } remover{*this};
-    m_creator.AssembleOnce();
+    return m_creator.AssembleOnce();
 }
 
 void CDocxWriteExtract::RemoveMadeGivenFolder() {

@@ -30,8 +30,8 @@ public:
     // The closing step: assembles and zips the package unless already done,
     // then always removes the fresh folder with everything in it. A given
     // folder and what else it holds stay (one made by OpenFile goes when
-    // left empty).
-    void CloseFile();
+    // left empty). True when the package is complete at the output path.
+    bool CloseFile();
 
     // The writer of word/document.xml, for WritePage.
     CDocumentFileCreator& DocumentWriter() { return m_creator.DocumentWriter(); }
