@@ -30,10 +30,16 @@ int main(int argc, char** argv) {
         std::printf("== page %d: %d visible chars, image cover %.2f\n", p, summary.visibleChars, summary.imageCover);
         engine::TRawPage raw;
         std::string error;
-        if (!engine::ExtractPage(source.Context(), source.Document(), p - 1, nullptr, raw, error)) {
+        bool read = false;
+        {
+            engine::TPdfSource::TNoteScope scope(source, raw.notes);
+            read = engine::ExtractPage(source.Context(), source.Document(), p - 1, nullptr, raw, error);
+        }
+        if (!read) {
             std::printf("not read: %s\n", error.c_str());
             continue;
         }
+        for (const std::string& note : raw.notes) std::printf("note: %s\n", note.c_str());
         auto page = engine::LayOutPage(raw);
         std::fputs(engine::DumpPage(*page).c_str(), stdout);
     }

@@ -94,7 +94,7 @@ bool TRecordingSink::WaitFor(int32_t event, int count, int timeoutMs) {
 }
 
 bool TConversion::Start(const std::string& pdf, const std::string& target, const std::u16string& ext,
-                        const std::u16string& version) {
+                        const std::u16string& version, const std::string& workFolder) {
     engine = NewEngine();
     if (!engine) return false;
     int32_t inKey = FindAdapter(engine, u".pdf", u"1.7"), outKey = FindAdapter(engine, ext, version);
@@ -103,6 +103,10 @@ bool TConversion::Start(const std::string& pdf, const std::string& target, const
     engine->CreateDocObject(outKey, &out);
     std::u16string source = U16(pdf), dest = U16(target);
     if (in->Open(source.c_str(), kOpenSource, &pages) != kS_OK || pages <= 0) return false;
+    // The producer's working-folder code, passed through by the engine.
+    constexpr int32_t kProducerWorkFolder = 7001;
+    std::u16string work = U16(workFolder);
+    if (!work.empty() && out->SetParam(kProducerWorkFolder, reinterpret_cast<intptr_t>(&work)) != kS_OK) return false;
     if (out->Open(dest.c_str(), kOpenTarget, &pages) != kS_OK) return false;
     if (engine->CreateOperation(in, out, &op) != kS_OK) return false;
     return op->Advise(&sink, &cookie) == kS_OK;

@@ -57,9 +57,10 @@ struct TConversion {
     uint32_t cookie = 0;
     int32_t pages = 0;
 
-    // Opens `pdf` and creates `target` through the adapter (ext, version).
+    // Opens `pdf` and creates `target` through the adapter (ext, version),
+    // with this working folder for the producer when one is given.
     bool Start(const std::string& pdf, const std::string& target, const std::u16string& ext,
-               const std::u16string& version);
+               const std::u16string& version, const std::string& workFolder = {});
     void Finish();  // Commit and Close the output, close the input
     ~TConversion();
 };

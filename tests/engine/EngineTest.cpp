@@ -305,6 +305,50 @@ TEST(Engine, BadPagesAreReportedAndTheRunGoesOn) {
     EXPECT_TRUE(InOrder(text, {"first page", "broken", "after the image", "last page"})) << text;
 }
 
+namespace {
+
+// The engine's log, as the heap-log library of the program folder writes it.
+std::string EngineLogPath() {
+    const char* dir = std::getenv("DOKUMO_LOG_DIR");
+    return dir && *dir ? std::string(dir) + "/log.txt" : std::string(DOKUMO_DIST "/log/log.txt");
+}
+
+std::string ReadFrom(const std::string& path, uintmax_t offset) {
+    std::string all = ReadFile(path);
+    return offset < all.size() ? all.substr(offset) : std::string();
+}
+
+}  // namespace
+
+// MuPDF fails inside the engine's drawing callback (an image whose data does
+// not decode): the page is converted without it, the log says which page
+// and why, and the document goes on.
+TEST(Engine, DamagedImageIsALoggedPageNote) {
+    fs::path dir = TempDir("page-note");
+    std::string pdf = WritePdf(dir / "damaged.pdf", {Text("first page"),
+                                                      "q 100 0 0 100 72 600 cm /Im1 Do Q " + Text("beside the image"),
+                                                      Text("last page")});
+    std::error_code ec;
+    uintmax_t logBefore = fs::file_size(EngineLogPath(), ec);
+    if (ec) logBefore = 0;
+    TConversion c;
+    ASSERT_TRUE(c.Start(pdf, (dir / "out.txt").string(), u".txt", u"txt1.0"));
+    c.op->ConvertPages(1, 3);
+    c.op->WaitIdle(-1);
+    EXPECT_EQ(c.sink.Count(kNotifyEvent, kEventPageDone), 3);
+    EXPECT_EQ(c.sink.Count(kNotifyError, kErrPageRead), 0);
+    std::vector<std::pair<int32_t, int32_t>> warnings;
+    for (const TEvent& e : c.sink.Events())
+        if (e.kind == kNotifyWarning) warnings.emplace_back(e.first, e.second);
+    EXPECT_EQ(warnings, (std::vector<std::pair<int32_t, int32_t>>{{2, kWarnPartNotRead}}));
+    c.Finish();
+    EXPECT_TRUE(InOrder(ReadFile((dir / "out.txt").string()), {"first page", "beside the image", "last page"}));
+    std::string log = ReadFrom(EngineLogPath(), logBefore);
+    EXPECT_NE(log.find("vhBusDocs: page 2: image damaged: jpeg error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("vhBusDocs: page 1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("vhBusDocs: page 3:"), std::string::npos) << log;
+}
+
 // Drawing beyond what a page carries is reported, never dropped silently;
 // a page within the limit has no warning.
 TEST(Engine, DrawingBeyondThePageLimitIsReported) {
@@ -313,7 +357,7 @@ TEST(Engine, DrawingBeyondThePageLimitIsReported) {
     for (int i = 0; i < 600; ++i)
         dense += std::to_string(20 + i % 500) + " " + std::to_string(100 + i / 2) + " m " + std::to_string(40 + i % 500) +
                  " " + std::to_string(120 + i / 2) + " l S\n";
-    std::string pdf = WritePdf(dir / "dense.pdf", {Text("a light page") + "72 600 m 300 600 l S\n", dense});
+    std::string pdf = WritePdf(dir / "dense.pdf", {Text("a light page") + " 72 600 m 300 600 l S\n", dense});
     TConversion c;
     ASSERT_TRUE(c.Start(pdf, (dir / "out.txt").string(), u".txt", u"txt1.0"));
     c.op->ConvertPages(1, 2);
@@ -424,23 +468,84 @@ TEST(EngineDocx, LinesSpreadOverBlocksKeepThePageCount) {
     }
 }
 
+namespace {
+
+// Entries of `dir` whose names start with `prefix`.
+std::vector<fs::path> Entries(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    return found;
+}
+
+// Sets TMPDIR for the scope (the engine runs in this process).
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const fs::path& dir) {
+        if (const char* old = std::getenv("TMPDIR")) m_old = old, m_had = true;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~ScopedTmpDir() { m_had ? setenv("TMPDIR", m_old.c_str(), 1) : unsetenv("TMPDIR"); }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+}  // namespace
+
 // Input code 108 <- 0: every page goes to the producer as a rendered picture
-// (the producer's page-image mode), and the picture files are removed.
+// (the producer's page-image mode). The pictures live in a fresh private
+// folder of the run, which goes with the run.
 TEST(EngineDocx, PageImageModeHandsThePagePicture) {
     fs::path dir = TempDir("page-image");
-    TConversion c;
+    fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp / "vhbusdocs-planted");
+    std::ofstream(tmp / "vhbusdocs-planted" / "page-1-1.jpg") << "not ours";
+    ScopedTmpDir tmpdir(tmp);
     std::string target = (dir / "picture.docx").string();
-    ASSERT_TRUE(c.Start(Corpus("table-ruled-colored-column-span.pdf"), target, u".docx", u"word2007"));
-    ASSERT_EQ(c.in->SetParam(kParamPageImageMode, 0), kS_OK);
-    c.op->ConvertPages(1, c.pages);
-    c.op->WaitIdle(-1);
-    EXPECT_EQ(c.sink.Count(kNotifyEvent, kEventPageDone), c.pages);
-    c.Finish();
+    {
+        TConversion c;
+        ASSERT_TRUE(c.Start(Corpus("table-ruled-colored-column-span.pdf"), target, u".docx", u"word2007"));
+        ASSERT_EQ(c.in->SetParam(kParamPageImageMode, 0), kS_OK);
+        c.op->ConvertPages(1, c.pages);
+        c.op->WaitIdle(-1);
+        EXPECT_EQ(c.sink.Count(kNotifyEvent, kEventPageDone), c.pages);
+        std::vector<fs::path> scratch = Entries(tmp, "vhbusdocs-");
+        ASSERT_EQ(scratch.size(), 2u) << "the planted folder and the run's own";
+        fs::path own = scratch[0].filename() == "vhbusdocs-planted" ? scratch[1] : scratch[0];
+        EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_empty(own)) << "each picture goes after its page";
+        c.Finish();
+    }
+    EXPECT_EQ(Entries(tmp, "vhbusdocs-"), std::vector<fs::path>{tmp / "vhbusdocs-planted"}) << "the run's folder goes";
+    EXPECT_EQ(ReadFile((tmp / "vhbusdocs-planted" / "page-1-1.jpg").string()), "not ours");
     ASSERT_TRUE(fs::exists(target));
     std::string listing = dir.string() + "/listing.txt";
     ASSERT_EQ(std::system(("unzip -l '" + target + "' > '" + listing + "'").c_str()), 0);
     EXPECT_NE(ReadFile(listing).find("word/media/"), std::string::npos);
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_EQ(entry.path().filename().string().rfind("vhbusdocs-" + std::to_string(::getpid()), 0),
-                  std::string::npos);
+}
+
+// A working folder given to the producer is the caller's: what it holds
+// stays, and nothing of the run is left in it.
+TEST(EngineDocx, GivenWorkFolderKeepsItsFiles) {
+    fs::path dir = TempDir("work-folder");
+    fs::path work = dir / "work";
+    fs::create_directories(work);
+    std::ofstream(work / "keep.txt") << "the caller's";
+    std::string target = (dir / "out.docx").string();
+    {
+        TConversion c;
+        ASSERT_TRUE(c.Start(Corpus("links-libreoffice-writer.pdf"), target, u".docx", u"word2007", work.string()));
+        c.op->ConvertPages(1, c.pages);
+        c.op->WaitIdle(-1);
+        EXPECT_EQ(c.sink.Count(kNotifyEvent, kEventPageDone), c.pages);
+        c.Finish();
+    }
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(work), fs::directory_iterator{}),
+              std::vector<fs::path>{work / "keep.txt"});
+    EXPECT_EQ(ReadFile((work / "keep.txt").string()), "the caller's");
+    std::string listing = dir.string() + "/listing.txt";
+    ASSERT_EQ(std::system(("unzip -l '" + target + "' > '" + listing + "'").c_str()), 0);
+    EXPECT_EQ(ReadFile(listing).find("keep.txt"), std::string::npos) << "the caller's file is not packed";
 }

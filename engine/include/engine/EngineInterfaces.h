@@ -109,6 +109,8 @@ enum : int32_t {
 };
 enum : int32_t {
     kWarnDrawingSimplified = 1,  // drawing beyond what a page can carry was left out
+    kWarnPartNotRead = 2,        // a damaged part of the page (an image, the rest of a
+                                 // content stream) was left out; the log says which
 };
 
 // ---- parameter records ----

@@ -2,9 +2,13 @@
 
 #include <mupdf/fitz.h>
 
+#include <algorithm>
+
 #include "com/Log.h"
 #include "com/Text.h"
 #include "layout/PageExtract.h"
+#include "pdf/FzGuard.h"
+#include "pdf/PageNotes.h"
 #include "pdf/PdfProbe.h"
 
 namespace engine {
@@ -35,6 +39,10 @@ HRESULT TPdfDocObject::Open(const char16_t* path, int32_t mode, int32_t* pages) 
     if (mode != kOpenSource) return kE_INVALIDARG;
     std::string file = ToUtf8(path);
     const TPasswords passwords = TakePasswords(file);
+    {
+        std::lock_guard notesLock(m_notesMutex);
+        m_notes.clear();
+    }
     std::lock_guard lock(m_mutex);
     m_path = file;
     *pages = m_source.Open(file, passwords.owner, passwords.user);
@@ -108,6 +116,7 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
             error = "no page " + std::to_string(pageNumber);
             return TReadResult::kFailed;
         }
+        TPdfSource::TNoteScope scope(m_source, raw.notes);
         if (!ExtractPage(m_source.Context(), m_source.Document(), pageNumber - 1, cookie, raw, error))
             return cookie && cookie->abort ? TReadResult::kAborted : TReadResult::kFailed;
     }
@@ -116,6 +125,7 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
                 raw.droppedPaths, raw.droppedImages);
         warnings.push_back(kWarnDrawingSimplified);
     }
+    for (const std::string& note : raw.notes) NotePage(pageNumber, note);
     try {
         page = LayOutPage(raw, m_settings);
     } catch (const std::exception& e) {
@@ -130,15 +140,17 @@ void TPdfDocObject::PageSize(int32_t pageNumber, float& width, float& height) {
     std::lock_guard lock(m_mutex);
     if (!m_source.IsOpen() || pageNumber < 1 || pageNumber > m_source.PageCount()) return;
     fz_context* ctx = m_source.Context();
+    fz_document* doc = m_source.Document();
     fz_page* page = nullptr;
-    fz_var(page);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, m_source.Document(), pageNumber - 1);
-        fz_rect r = fz_bound_page(ctx, page);
-        if (r.x1 > r.x0 && r.y1 > r.y0) width = r.x1 - r.x0, height = r.y1 - r.y0;
-    }
-    fz_always(ctx) { fz_drop_page(ctx, page); }
-    fz_catch(ctx) {}
+    fz_rect r = fz_empty_rect;
+    TFzError error;
+    if (!FzCall(ctx, error, [&]() noexcept {
+            page = fz_load_page(ctx, doc, pageNumber - 1);
+            r = fz_bound_page(ctx, page);
+        }))
+        LogLine("page %d: size not read, A4 taken: %s", pageNumber, error.message);
+    fz_drop_page(ctx, page);
+    if (r.x1 > r.x0 && r.y1 > r.y0) width = r.x1 - r.x0, height = r.y1 - r.y0;
 }
 
 bool TPdfDocObject::PageImageMode() {
@@ -147,9 +159,37 @@ bool TPdfDocObject::PageImageMode() {
 }
 
 bool TPdfDocObject::RenderPicture(int32_t pageNumber, const std::string& path) {
-    std::lock_guard lock(m_mutex);
-    if (!m_source.IsOpen() || pageNumber < 1 || pageNumber > m_source.PageCount()) return false;
-    return RenderPagePicture(m_source, pageNumber - 1, kPagePictureDpi, path);
+    std::vector<std::string> notes;
+    std::string error;
+    bool ok = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_source.IsOpen() || pageNumber < 1 || pageNumber > m_source.PageCount()) return false;
+        TPdfSource::TNoteScope scope(m_source, notes);
+        ok = RenderPagePicture(m_source, pageNumber - 1, kPagePictureDpi, path, error);
+    }
+    if (!ok) AddPageNote(notes, "page picture not made", error.c_str());
+    for (const std::string& note : notes) NotePage(pageNumber, note);
+    return ok;
+}
+
+void TPdfDocObject::NotePage(int32_t pageNumber, const std::string& reason) {
+    std::lock_guard lock(m_notesMutex);
+    // Reading and drawing the same page may meet the same damage.
+    for (const TPageNote& n : m_notes)
+        if (n.page == pageNumber && n.reason == reason) return;
+    m_notes.push_back({pageNumber, reason});
+    LogLine("page %d: %s", pageNumber, reason.c_str());
+}
+
+std::vector<TPageNote> TPdfDocObject::PageNotes() {
+    std::lock_guard lock(m_notesMutex);
+    return m_notes;
+}
+
+bool TPdfDocObject::PageHasNotes(int32_t pageNumber) {
+    std::lock_guard lock(m_notesMutex);
+    return std::any_of(m_notes.begin(), m_notes.end(), [&](const TPageNote& n) { return n.page == pageNumber; });
 }
 
 }  // namespace engine

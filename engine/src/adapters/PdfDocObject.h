@@ -13,6 +13,13 @@
 
 namespace engine {
 
+// Something of a page that could not be read ("image not drawn: ..."): the
+// page was converted without it.
+struct TPageNote {
+    int32_t page = 0;  // 1-based
+    std::string reason;
+};
+
 class TPdfDocObject final : public IDocObject, public TRefCounted {
 public:
     // IUnknown
@@ -34,7 +41,16 @@ public:
     // Size of a page in points; A4 when it cannot be read.
     void PageSize(int32_t pageNumber, float& width, float& height);
     bool PageImageMode();
+    // Writes the page's picture to `path`, a new file (never an existing one).
+    // A failure is a note on the page.
     bool RenderPicture(int32_t pageNumber, const std::string& path);
+
+    // The notes on the pages converted since Open, in the order they came;
+    // each is also a line of the log. A page that could not be read at all
+    // is not here: ReadPage fails for it.
+    std::vector<TPageNote> PageNotes();
+    bool PageHasNotes(int32_t pageNumber);
+    void NotePage(int32_t pageNumber, const std::string& reason);
 
 private:
     ~TPdfDocObject() override = default;
@@ -44,6 +60,9 @@ private:
     std::string m_path;
     bool m_pageImageMode = false;
     TLayoutSettings m_settings;
+
+    std::mutex m_notesMutex;  // the operation thread notes, the driver reads
+    std::vector<TPageNote> m_notes;
 };
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #include "adapters/TxtProducer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,25 @@ void FillDescriptor(TFormatDescriptor& d) {
     d.kind = 2;
 }
 
+// The text is written under a new name beside the target and renamed at the
+// end. Created exclusively: an existing file or a link planted under that
+// name is never written through.
+std::FILE* CreateBeside(const std::string& target, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (std::FILE* f = ::fdopen(fd, "wb")) return f;
+            ::close(fd);
+            std::remove(temp.c_str());
+            return nullptr;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
 class TTxtProducer final : public CFileItr {
 public:
     void GetInfo(void* descriptor) override {
@@ -35,10 +57,9 @@ public:
         if (mode != 2) return kErrMode;
         if (!path || path->empty()) return -1;
         m_target = ToUtf8(*path);
-        m_temp = m_target + ".part" + std::to_string(::getpid());
-        m_file = std::fopen(m_temp.c_str(), "wb");
+        m_file = CreateBeside(m_target, m_temp);
         if (!m_file) {
-            LogLine("txt: cannot create \"%s\"", m_temp.c_str());
+            LogLine("txt: cannot create \"%s\": %s", m_temp.c_str(), std::strerror(errno));
             return -1;
         }
         m_pages = 0;

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <memory>
 
+#include "com/Log.h"
 #include "layout/JpegWriter.h"
+#include "pdf/FzGuard.h"
+#include "pdf/PageNotes.h"
 
 namespace engine {
 namespace {
@@ -29,9 +34,35 @@ constexpr float kBackgroundCover = 0.9f;
 
 TRawRect FromFz(fz_rect r) { return TRawRect{r.x0, r.y0, r.x1, r.y1}; }
 
-uint32_t ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params) {
+// Device and path-walker callbacks run between MuPDF's frames: no exception
+// may leave them, and what fails inside becomes a note on the page.
+void NoteFailure(TRawPage& page, const char* what, const char* reason) noexcept {
+    try {
+        AddPageNote(page.notes, what, reason);
+    } catch (...) {
+        // Out of memory: only the note is lost; the page goes on.
+    }
+}
+
+template <class TWork>
+void Guarded(TRawPage& page, const char* what, TWork&& work) noexcept {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        NoteFailure(page, what, e.what());
+    } catch (...) {
+        NoteFailure(page, what, "unknown exception");
+    }
+}
+
+uint32_t ToRgb(fz_context* ctx, TRawPage& page, fz_colorspace* cs, const float* color, fz_color_params params) {
     float rgb[3] = {0, 0, 0};
-    if (cs && color) fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+    TFzError error;
+    auto convert = [&]() noexcept { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); };
+    if (cs && color && !FzCall(ctx, error, convert)) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        AddPageNote(page.notes, "colour taken as black", error.message);
+    }
     auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return (byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2]);
 }
@@ -52,12 +83,13 @@ struct TCaptureDevice {
 };
 
 struct TPathWalk {
-    TRawPath* path;
+    std::unique_ptr<TRawPath> path;
     fz_matrix ctm;
     fz_point start, current;
     bool open;
     std::vector<TRawPath>* out;
     const TRawPath* style;
+    TRawPage* page;
 };
 
 void FlushSubpath(TPathWalk* w, bool closed) {
@@ -66,13 +98,12 @@ void FlushSubpath(TPathWalk* w, bool closed) {
         w->path->closed = closed || w->path->closed;
         w->out->push_back(std::move(*w->path));
     }
-    delete w->path;
-    w->path = nullptr;
+    w->path.reset();
 }
 
 void BeginSubpath(TPathWalk* w) {
     if (!w->path) {
-        w->path = new TRawPath(*w->style);
+        w->path = std::make_unique<TRawPath>(*w->style);
         w->path->segments.clear();
     }
 }
@@ -87,22 +118,18 @@ void AddLine(TPathWalk* w, fz_point to) {
 
 void WalkMoveTo(fz_context*, void* arg, float x, float y) {
     auto* w = static_cast<TPathWalk*>(arg);
-    try {
+    Guarded(*w->page, "path cut", [&] {
         FlushSubpath(w, false);
         w->start = w->current = fz_transform_point_xy(x, y, w->ctm);
-    } catch (...) {
-    }
+    });
 }
 void WalkLineTo(fz_context*, void* arg, float x, float y) {
     auto* w = static_cast<TPathWalk*>(arg);
-    try {
-        AddLine(w, fz_transform_point_xy(x, y, w->ctm));
-    } catch (...) {
-    }
+    Guarded(*w->page, "path cut", [&] { AddLine(w, fz_transform_point_xy(x, y, w->ctm)); });
 }
 void WalkCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
     auto* w = static_cast<TPathWalk*>(arg);
-    try {
+    Guarded(*w->page, "path cut", [&] {
         BeginSubpath(w);
         fz_point c1 = fz_transform_point_xy(x1, y1, w->ctm);
         fz_point c2 = fz_transform_point_xy(x2, y2, w->ctm);
@@ -113,17 +140,15 @@ void WalkCurveTo(fz_context*, void* arg, float x1, float y1, float x2, float y2,
         std::memcpy(s.p, p, sizeof p);
         w->path->segments.push_back(s);
         w->current = to;
-    } catch (...) {
-    }
+    });
 }
 void WalkClose(fz_context*, void* arg) {
     auto* w = static_cast<TPathWalk*>(arg);
-    try {
+    Guarded(*w->page, "path cut", [&] {
         if (w->path && (w->current.x != w->start.x || w->current.y != w->start.y)) AddLine(w, w->start);
         FlushSubpath(w, true);
         w->current = w->start;
-    } catch (...) {
-    }
+    });
 }
 
 const fz_path_walker kPathWalker = {WalkMoveTo, WalkLineTo, WalkCurveTo, WalkClose,
@@ -155,8 +180,12 @@ void CapturePath(fz_context* ctx, TCaptureDevice* dev, const fz_path* path, fz_m
         return;
     }
     std::vector<TRawPath> pieces;
-    TPathWalk w{nullptr, ctm, {0, 0}, {0, 0}, true, &pieces, &style};
-    fz_walk_path(ctx, path, &kPathWalker, &w);
+    TPathWalk w{nullptr, ctm, {0, 0}, {0, 0}, true, &pieces, &style, &page};
+    TFzError error;
+    if (!FzCall(ctx, error, [&]() noexcept { fz_walk_path(ctx, path, &kPathWalker, &w); })) {
+        AddPageNote(page.notes, "path dropped", error.message);
+        return;
+    }
     FlushSubpath(&w, false);
     uint32_t z = page.nextZ++;
     for (TRawPath& p : pieces) {
@@ -179,29 +208,27 @@ void DevFillPath(fz_context* ctx, fz_device* d, const fz_path* path, int, fz_mat
                  const float* color, float alpha, fz_color_params params) {
     if (alpha <= 0) return;
     auto* dev = reinterpret_cast<TCaptureDevice*>(d);
-    try {
+    Guarded(*dev->page, "path dropped", [&] {
         TRawPath style;
         style.filled = true;
-        style.fillRgb = ToRgb(ctx, cs, color, params);
+        style.fillRgb = ToRgb(ctx, *dev->page, cs, color, params);
         CapturePath(ctx, dev, path, ctm, style);
-    } catch (...) {
-    }
+    });
 }
 
 void DevStrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* stroke,
                    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
     if (alpha <= 0) return;
     auto* dev = reinterpret_cast<TCaptureDevice*>(d);
-    try {
+    Guarded(*dev->page, "path dropped", [&] {
         TRawPath style;
         style.stroked = true;
-        style.strokeRgb = ToRgb(ctx, cs, color, params);
+        style.strokeRgb = ToRgb(ctx, *dev->page, cs, color, params);
         float scale = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
         style.lineWidth = stroke ? stroke->linewidth * (scale > 0 ? scale : 1) : 1;
         style.dashed = stroke && stroke->dash_len > 0;
         CapturePath(ctx, dev, path, ctm, style);
-    } catch (...) {
-    }
+    });
 }
 
 // Pixel size for re-encoding an image shown at `box`: about its own
@@ -225,11 +252,17 @@ bool TakeOriginalJpeg(fz_context* ctx, fz_image* image, fz_matrix ctm, TRawImage
     if (image->mask || image->imagemask || image->use_decode || !image->colorspace) return false;
     if (image->n != 1 && image->n != 3) return false;
     if (ctm.b != 0 || ctm.c != 0 || ctm.a <= 0 || ctm.d <= 0) return false;
-    fz_compressed_buffer* cbuf = fz_compressed_image_buffer(ctx, image);
+    fz_compressed_buffer* cbuf = nullptr;
+    unsigned char* data = nullptr;
+    size_t len = 0;
+    TFzError error;
+    bool read = FzCall(ctx, error, [&]() noexcept {
+        cbuf = fz_compressed_image_buffer(ctx, image);
+        if (cbuf && cbuf->buffer) len = fz_buffer_storage(ctx, cbuf->buffer, &data);
+    });
+    if (!read) return false;  // redrawn instead, which notes its own failure
     if (!cbuf || cbuf->params.type != FZ_IMAGE_JPEG || !cbuf->buffer) return false;
     if (cbuf->params.u.jpeg.color_transform == 0 && image->n == 3) return false;
-    unsigned char* data = nullptr;
-    size_t len = fz_buffer_storage(ctx, cbuf->buffer, &data);
     if (!data || len < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     out.jpeg.assign(data, data + len);
     out.pixelWidth = static_cast<uint32_t>(image->w);
@@ -238,14 +271,13 @@ bool TakeOriginalJpeg(fz_context* ctx, fz_image* image, fz_matrix ctm, TRawImage
 }
 
 // The image drawn through `place` onto a white RGB pixmap of pw x ph (soft
-// mask and stencil colour applied); null on failure.
+// mask and stencil colour applied); null with the error on failure.
 fz_pixmap* DrawImageOnWhite(fz_context* ctx, fz_image* image, fz_matrix place, int pw, int ph,
-                            fz_colorspace* stencilCs, const float* stencilColor, fz_color_params params) {
+                            fz_colorspace* stencilCs, const float* stencilColor, fz_color_params params,
+                            TFzError& error) {
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
-    fz_var(pix);
-    fz_var(draw);
-    fz_try(ctx) {
+    bool drawn = FzCall(ctx, error, [&]() noexcept {
         pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), pw, ph, nullptr, 0);
         fz_clear_pixmap_with_value(ctx, pix, 255);
         draw = fz_new_draw_device(ctx, fz_identity, pix);
@@ -263,11 +295,9 @@ fz_pixmap* DrawImageOnWhite(fz_context* ctx, fz_image* image, fz_matrix place, i
             fz_fill_image(ctx, draw, image, place, 1, params);
         }
         fz_close_device(ctx, draw);
-    }
-    fz_always(ctx) {
-        fz_drop_device(ctx, draw);
-    }
-    fz_catch(ctx) {
+    });
+    fz_drop_device(ctx, draw);
+    if (!drawn) {
         fz_drop_pixmap(ctx, pix);
         pix = nullptr;
     }
@@ -276,19 +306,35 @@ fz_pixmap* DrawImageOnWhite(fz_context* ctx, fz_image* image, fz_matrix place, i
 
 // Draws the image as it appears on the page (rotation, flips, soft mask and
 // stencil colour applied) onto white, then encodes it.
-void RedrawAsJpeg(fz_context* ctx, fz_image* image, fz_matrix ctm, const TRawRect& box, fz_colorspace* stencilCs,
-                  const float* stencilColor, fz_color_params params, TRawImage& out) {
+void RedrawAsJpeg(fz_context* ctx, TRawPage& page, fz_image* image, fz_matrix ctm, const TRawRect& box,
+                  fz_colorspace* stencilCs, const float* stencilColor, fz_color_params params, TRawImage& out) {
     int pw = 0, ph = 0;
     ChoosePixelSize(image, box, pw, ph);
     fz_matrix place = fz_concat(ctm, fz_translate(-box.x0, -box.y0));
     place = fz_concat(place, fz_scale(pw / std::max(box.Width(), 1e-3f), ph / std::max(box.Height(), 1e-3f)));
-    fz_pixmap* pix = DrawImageOnWhite(ctx, image, place, pw, ph, stencilCs, stencilColor, params);
-    if (!pix) return;
-    bool ok = EncodeJpeg(fz_pixmap_samples(ctx, pix), pw, ph, 3, fz_pixmap_stride(ctx, pix), kJpegQuality, out.jpeg);
+    TFzError error;
+    size_t notesBefore = page.notes.size();
+    fz_pixmap* pix = DrawImageOnWhite(ctx, image, place, pw, ph, stencilCs, stencilColor, params, error);
+    // MuPDF leaves an image it cannot decode blank and goes on.
+    ExplainRaisedSince(page.notes, notesBefore, "image damaged");
+    if (!pix) {
+        AddPageNote(page.notes, "image not drawn", error.message);
+        return;
+    }
+    // The pixmap is dropped however the encoding ends.
+    bool ok = false;
+    try {
+        ok = EncodeJpeg(fz_pixmap_samples(ctx, pix), pw, ph, 3, fz_pixmap_stride(ctx, pix), kJpegQuality, out.jpeg);
+    } catch (...) {
+        fz_drop_pixmap(ctx, pix);
+        throw;
+    }
     fz_drop_pixmap(ctx, pix);
     if (ok) {
         out.pixelWidth = static_cast<uint32_t>(pw);
         out.pixelHeight = static_cast<uint32_t>(ph);
+    } else {
+        AddPageNote(page.notes, "image not encoded", "JPEG encoder failed");
     }
 }
 
@@ -308,26 +354,22 @@ void CaptureImage(fz_context* ctx, TCaptureDevice* dev, fz_image* image, fz_matr
     // the picture matches the box.
     bool clipped = !fz_contains_rect(dev->pageRect, fz_transform_rect(fz_unit_rect, ctm));
     if (stencilCs || clipped || !TakeOriginalJpeg(ctx, image, ctm, img))
-        RedrawAsJpeg(ctx, image, ctm, img.box, stencilCs, stencilColor, params, img);
+        RedrawAsJpeg(ctx, page, image, ctm, img.box, stencilCs, stencilColor, params, img);
     if (!img.jpeg.empty()) page.images.push_back(std::move(img));
 }
 
 void DevFillImage(fz_context* ctx, fz_device* d, fz_image* image, fz_matrix ctm, float alpha,
                   fz_color_params params) {
     if (alpha <= 0) return;
-    try {
-        CaptureImage(ctx, reinterpret_cast<TCaptureDevice*>(d), image, ctm, nullptr, nullptr, params);
-    } catch (...) {
-    }
+    auto* dev = reinterpret_cast<TCaptureDevice*>(d);
+    Guarded(*dev->page, "image dropped", [&] { CaptureImage(ctx, dev, image, ctm, nullptr, nullptr, params); });
 }
 
 void DevFillImageMask(fz_context* ctx, fz_device* d, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
                       const float* color, float alpha, fz_color_params params) {
     if (alpha <= 0 || !cs) return;
-    try {
-        CaptureImage(ctx, reinterpret_cast<TCaptureDevice*>(d), image, ctm, cs, color, params);
-    } catch (...) {
-    }
+    auto* dev = reinterpret_cast<TCaptureDevice*>(d);
+    Guarded(*dev->page, "image dropped", [&] { CaptureImage(ctx, dev, image, ctm, cs, color, params); });
 }
 
 // ---- structured text into raw lines ----
@@ -373,26 +415,30 @@ void CollectText(fz_context* ctx, fz_stext_page* stext, TRawPage& page) {
     }
 }
 
-void CollectLinks(fz_context* ctx, fz_document* doc, fz_page* page, fz_matrix ctm, TRawPage& out) {
-    fz_link* links = fz_load_links(ctx, page);
+// `links` as loaded by MuPDF; an internal link whose target cannot be found
+// is dropped with a note.
+void CollectLinks(fz_context* ctx, fz_document* doc, fz_link* links, fz_matrix ctm, TRawPage& out) {
     for (fz_link* l = links; l; l = l->next) {
         if (!l->uri) continue;
         TRawLink link;
         link.box = FromFz(fz_transform_rect(l->rect, ctm));
         link.uri = l->uri;
         if (!fz_is_external_link(ctx, l->uri)) {
-            fz_try(ctx) {
-                fz_location loc = fz_resolve_link(ctx, doc, l->uri, nullptr, nullptr);
-                link.targetPage = fz_page_number_from_location(ctx, doc, loc) + 1;
+            int target = 0;
+            const char* uri = l->uri;
+            TFzError error;
+            if (!FzCall(ctx, error, [&]() noexcept {
+                    fz_location loc = fz_resolve_link(ctx, doc, uri, nullptr, nullptr);
+                    target = fz_page_number_from_location(ctx, doc, loc) + 1;
+                })) {
+                AddPageNote(out.notes, "link dropped", error.message);
+                continue;
             }
-            fz_catch(ctx) {
-                link.targetPage = 0;
-            }
+            link.targetPage = target;
             if (link.targetPage <= 0) continue;
         }
         out.links.push_back(std::move(link));
     }
-    fz_drop_link(ctx, links);
 }
 
 // ---- scan summary device ----
@@ -434,82 +480,115 @@ void SumFillImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_co
 
 }  // namespace
 
-bool ExtractPage(fz_context* ctx, fz_document* doc, int pageIndex, fz_cookie* cookie, TRawPage& out,
-                 std::string& error) {
+namespace {
+
+// What ExtractPage holds from MuPDF; dropped on every way out (MuPDF's drop
+// functions do not throw).
+struct TPageHandles {
+    fz_context* ctx;
     fz_page* page = nullptr;
     fz_display_list* list = nullptr;
-    fz_device* dev = nullptr;
     fz_stext_page* stext = nullptr;
-    bool ok = false;
-    fz_var(page);
-    fz_var(list);
-    fz_var(dev);
-    fz_var(stext);
-    fz_var(ok);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, pageIndex);
-        fz_rect bounds = fz_bound_page(ctx, page);
-        fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
-        fz_rect pageRect = fz_make_rect(0, 0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
-        out.width = pageRect.x1;
-        out.height = pageRect.y1;
+    fz_device* dev = nullptr;
+    fz_link* links = nullptr;
 
-        list = fz_new_display_list(ctx, pageRect);
-        dev = fz_new_list_device(ctx, list);
-        fz_run_page(ctx, page, dev, ctm, cookie);
-        fz_close_device(ctx, dev);
+    void DropDevice() {
         fz_drop_device(ctx, dev);
         dev = nullptr;
-        if (cookie && cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "page aborted");
-
-        stext = fz_new_stext_page(ctx, pageRect);
-        fz_stext_options options = {};
-        options.flags = FZ_STEXT_MEDIABOX_CLIP;
-        dev = fz_new_stext_device(ctx, stext, &options);
-        fz_run_display_list(ctx, list, dev, fz_identity, pageRect, cookie);
-        fz_close_device(ctx, dev);
-        fz_drop_device(ctx, dev);
-        dev = nullptr;
-        CollectText(ctx, stext, out);
-
-        auto* capture = fz_new_derived_device(ctx, TCaptureDevice);
-        dev = &capture->super;
-        capture->page = &out;
-        capture->pageRect = pageRect;
-        dev->fill_path = DevFillPath;
-        dev->stroke_path = DevStrokePath;
-        dev->fill_image = DevFillImage;
-        dev->fill_image_mask = DevFillImageMask;
-        fz_run_display_list(ctx, list, dev, fz_identity, pageRect, cookie);
-        fz_close_device(ctx, dev);
-        fz_drop_device(ctx, dev);
-        dev = nullptr;
-        if (cookie && cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "page aborted");
-
-        CollectLinks(ctx, doc, page, ctm, out);
-        ok = true;
     }
-    fz_always(ctx) {
-        fz_drop_device(ctx, dev);
+    ~TPageHandles() {
+        DropDevice();
+        fz_drop_link(ctx, links);
         fz_drop_stext_page(ctx, stext);
         fz_drop_display_list(ctx, list);
         fz_drop_page(ctx, page);
     }
-    fz_catch(ctx) {
-        error = fz_caught_message(ctx);
-        ok = false;
+};
+
+}  // namespace
+
+// Each MuPDF step runs through FzCall, the C++ work between them outside it.
+// A step that fails after the page has been recorded costs only its own
+// part of the page, with a note.
+bool ExtractPage(fz_context* ctx, fz_document* doc, int pageIndex, fz_cookie* cookie, TRawPage& out,
+                 std::string& error) {
+    TPageHandles h{ctx};
+    TFzError fz;
+    fz_matrix ctm = fz_identity;
+    fz_rect pageRect = fz_empty_rect;
+    auto aborted = [&] { return cookie && cookie->abort; };
+    auto fail = [&](const char* reason) {
+        error = aborted() ? "page aborted" : reason;
+        return false;
+    };
+
+    if (!FzCall(ctx, fz, [&]() noexcept {
+            h.page = fz_load_page(ctx, doc, pageIndex);
+            fz_rect bounds = fz_bound_page(ctx, h.page);
+            ctm = fz_translate(-bounds.x0, -bounds.y0);
+            pageRect = fz_make_rect(0, 0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+            h.list = fz_new_display_list(ctx, pageRect);
+            h.dev = fz_new_list_device(ctx, h.list);
+        }))
+        return fail(fz.message);
+    out.width = pageRect.x1;
+    out.height = pageRect.y1;
+
+    // What was recorded before a failure is still read.
+    if (!FzCall(ctx, fz, [&]() noexcept {
+            fz_run_page(ctx, h.page, h.dev, ctm, cookie);
+            fz_close_device(ctx, h.dev);
+        })) {
+        if (aborted()) return fail(fz.message);
+        AddPageNote(out.notes, "page content read in part", fz.message);
     }
-    return ok;
+    h.DropDevice();
+    if (aborted()) return fail("page aborted");
+
+    if (!FzCall(ctx, fz, [&]() noexcept {
+            h.stext = fz_new_stext_page(ctx, pageRect);
+            fz_stext_options options = {};
+            options.flags = FZ_STEXT_MEDIABOX_CLIP;
+            h.dev = fz_new_stext_device(ctx, h.stext, &options);
+            fz_run_display_list(ctx, h.list, h.dev, fz_identity, pageRect, cookie);
+            fz_close_device(ctx, h.dev);
+        })) {
+        if (aborted()) return fail(fz.message);
+        AddPageNote(out.notes, "text read in part", fz.message);
+    }
+    h.DropDevice();
+    if (h.stext) CollectText(ctx, h.stext, out);
+
+    if (!FzCall(ctx, fz, [&]() noexcept {
+            auto* capture = fz_new_derived_device(ctx, TCaptureDevice);
+            h.dev = &capture->super;
+            capture->page = &out;
+            capture->pageRect = pageRect;
+            h.dev->fill_path = DevFillPath;
+            h.dev->stroke_path = DevStrokePath;
+            h.dev->fill_image = DevFillImage;
+            h.dev->fill_image_mask = DevFillImageMask;
+            fz_run_display_list(ctx, h.list, h.dev, fz_identity, pageRect, cookie);
+            fz_close_device(ctx, h.dev);
+        })) {
+        if (aborted()) return fail(fz.message);
+        AddPageNote(out.notes, "drawings read in part", fz.message);
+    }
+    h.DropDevice();
+    if (aborted()) return fail("page aborted");
+
+    if (FzCall(ctx, fz, [&]() noexcept { h.links = fz_load_links(ctx, h.page); }))
+        CollectLinks(ctx, doc, h.links, ctm, out);
+    else
+        AddPageNote(out.notes, "links dropped", fz.message);
+    return true;
 }
 
 bool SummarisePage(fz_context* ctx, fz_document* doc, int pageIndex, TPageInkSummary& out) {
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
-    bool ok = false;
-    fz_var(page);
-    fz_var(dev);
-    fz_var(ok);
-    fz_try(ctx) {
+    TFzError error;
+    bool ok = FzCall(ctx, error, [&]() noexcept {
         page = fz_load_page(ctx, doc, pageIndex);
         fz_rect bounds = fz_bound_page(ctx, page);
         auto* sum = fz_new_derived_device(ctx, TSummaryDevice);
@@ -523,15 +602,10 @@ bool SummarisePage(fz_context* ctx, fz_document* doc, int pageIndex, TPageInkSum
         dev->fill_image_mask = SumFillImageMask;
         fz_run_page(ctx, page, dev, fz_identity, nullptr);
         fz_close_device(ctx, dev);
-        ok = true;
-    }
-    fz_always(ctx) {
-        fz_drop_device(ctx, dev);
-        fz_drop_page(ctx, page);
-    }
-    fz_catch(ctx) {
-        ok = false;
-    }
+    });
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, page);
+    if (!ok) LogLine("scan check: page %d not read: %s", pageIndex + 1, error.message);
     return ok;
 }
 

@@ -12,7 +12,9 @@
 namespace engine {
 
 // pageIndex is 0-based. The cookie (may be null) lets another thread abort.
-// False with a message when the page cannot be read; `out` is then partial.
+// False with a message when the page cannot be read or was aborted; `out` is
+// then partial. A part of the page that fails (an image, the links, the rest
+// of a broken content stream) leaves a note in out.notes instead.
 bool ExtractPage(fz_context* ctx, fz_document* doc, int pageIndex, fz_cookie* cookie, TRawPage& out,
                  std::string& error);
 

@@ -93,6 +93,9 @@ struct TRawPage {
     uint32_t nextZ = 1;  // z-order of the next drawn object
     // Drawn objects left out because the page already carries all it can.
     uint32_t droppedPaths = 0, droppedImages = 0;
+    // What could not be read, one reason each (pdf/PageNotes.h); the page is
+    // converted without it.
+    std::vector<std::string> notes;
 };
 
 }  // namespace engine

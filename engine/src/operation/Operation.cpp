@@ -1,18 +1,17 @@
 #include "operation/Operation.h"
 
 #include <mupdf/fitz.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "com/Log.h"
+#include "operation/ScratchFolder.h"
 
 namespace engine {
 
@@ -169,14 +168,22 @@ private:
         try {
             read = m_input->ReadPage(pageNumber, &m_cookie, page, error, warnings);
             if (read == TPdfDocObject::TReadResult::kOk && pictureMode) {
-                picture = PicturePath(pageNumber);
-                if (!m_input->RenderPicture(pageNumber, picture)) picture.clear();
+                picture = m_scratch.NewFilePath("page-" + std::to_string(pageNumber), ".jpg");
+                if (picture.empty())
+                    m_input->NotePage(pageNumber, "page picture not made: no scratch folder");
+                else if (!m_input->RenderPicture(pageNumber, picture))
+                    picture.clear();  // noted by RenderPicture
             }
         } catch (const std::exception& e) {
             read = TPdfDocObject::TReadResult::kFailed;
             error = e.what();
+        } catch (...) {
+            read = TPdfDocObject::TReadResult::kFailed;
+            error = "unknown exception";
         }
         if (read == TPdfDocObject::TReadResult::kAborted || Interrupted()) return;
+        if (read == TPdfDocObject::TReadResult::kOk && m_input->PageHasNotes(pageNumber))
+            warnings.push_back(kWarnPartNotRead);
         if (read != TPdfDocObject::TReadResult::kOk) {
             LogLine("page %d not read: %s", pageNumber, error.c_str());
             Notify(kNotifyError, pageNumber, kErrPageRead);
@@ -194,6 +201,9 @@ private:
         } catch (const std::exception& e) {
             LogLine("page %d not written: %s", pageNumber, e.what());
             written = 0;
+        } catch (...) {
+            LogLine("page %d not written: unknown exception", pageNumber);
+            written = 0;
         }
         if (!picture.empty()) std::remove(picture.c_str());
         page.reset();
@@ -210,16 +220,6 @@ private:
         Notify(kNotifyProgress, kPercentWritten, pageNumber);
         if (Interrupted()) return;
         Notify(kNotifyEvent, pageNumber, kEventPageDone);
-    }
-
-    std::string PicturePath(int32_t pageNumber) {
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-        if (ec) dir = "/tmp";
-        char name[96];
-        std::snprintf(name, sizeof name, "vhbusdocs-%d-%p-%d.jpg", static_cast<int>(::getpid()),
-                      static_cast<void*>(this), pageNumber);
-        return (dir / name).string();
     }
 
     void Notify(int32_t kind, int32_t first, int32_t second) {
@@ -247,6 +247,7 @@ private:
     bool m_sendingStop = false;  // the stop notice is being delivered
     int32_t m_converted = 0;
     fz_cookie m_cookie{};
+    TScratchFolder m_scratch;  // page pictures; used on the operation thread only
 };
 
 TOperation::TOperation(TPdfDocObject* input, TProducerDocObject* output)

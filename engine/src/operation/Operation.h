@@ -4,9 +4,14 @@
 // Per page: kind 4 with the page's percent (several times), then kind 3 /
 // 576. A page that cannot be read or laid out: kind 1 / 864, an empty page of
 // its size goes to the producer so the output keeps its page count, then
-// 576. A page of plain flow the producer refuses: kind 1 / 896, then 576.
+// 576. A part of a page that cannot be read (an image, the rest of a broken
+// content stream) is no error: the page goes on without it, the input keeps
+// a note (TPdfDocObject::PageNotes) and kind 5 / kWarnPartNotRead follows the
+// page's write. A page of plain flow the producer refuses: kind 1 / 896,
+// then 576.
 // After Stop: kind 3 / 592 once. Output not open: kind 3 / 784. Pause holds
-// the work between pages and between the steps of a page.
+// the work between pages and between the steps of a page. Page pictures are
+// made in a private scratch folder of the operation (TScratchFolder).
 #pragma once
 
 #include "adapters/PdfDocObject.h"

@@ -1,15 +1,19 @@
 #include "pdf/PdfProbe.h"
 
+#include <fcntl.h>
 #include <mupdf/fitz.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "com/Log.h"
 #include "com/Text.h"
 #include "layout/JpegWriter.h"
 #include "layout/PageExtract.h"
+#include "pdf/FzGuard.h"
 
 namespace engine {
 namespace {
@@ -83,12 +87,15 @@ bool LooksScanned(const std::string& path, const TPasswords& passwords) {
 
 void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
     fz_context* ctx = source.Context();
+    fz_document* doc = source.Document();
     auto field = [&](const char* key) {
         char buf[1024] = {};
         int n = -1;
-        fz_var(n);
-        fz_try(ctx) { n = fz_lookup_metadata(ctx, source.Document(), key, buf, sizeof buf); }
-        fz_catch(ctx) { n = -1; }
+        TFzError error;
+        if (!FzCall(ctx, error, [&]() noexcept { n = fz_lookup_metadata(ctx, doc, key, buf, sizeof buf); })) {
+            LogLine("document information %s not read: %s", key, error.message);
+            n = -1;
+        }
         return n > 0 ? ToUtf16(buf) : std::u16string();
     };
     info.title = field(FZ_META_INFO_TITLE);
@@ -102,28 +109,61 @@ void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
     info.pageCount = source.PageCount();
 }
 
-bool RenderPagePicture(const TPdfSource& source, int pageIndex, float dpi, const std::string& path) {
-    fz_context* ctx = source.Context();
-    fz_pixmap* pix = nullptr;
-    fz_var(pix);
-    fz_try(ctx) {
-        pix = fz_new_pixmap_from_page_number(ctx, source.Document(), pageIndex, fz_scale(dpi / 72, dpi / 72),
-                                             fz_device_rgb(ctx), 0);
+namespace {
+
+// Writes `bytes` as the new file `path`: O_EXCL, so neither an existing file
+// nor a planted link is ever written through.
+bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
     }
-    fz_catch(ctx) {
-        pix = nullptr;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    if (!pix) return false;
-    std::vector<uint8_t> jpeg;
-    bool ok = EncodeJpeg(fz_pixmap_samples(ctx, pix), fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), 3,
-                         fz_pixmap_stride(ctx, pix), 85, jpeg);
-    fz_drop_pixmap(ctx, pix);
-    if (!ok) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    ok = std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-    ok = std::fclose(f) == 0 && ok;
+    bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (!ok) {
+        error = "cannot write " + path;
+        ::unlink(path.c_str());
+    }
     return ok;
+}
+
+}  // namespace
+
+bool RenderPagePicture(const TPdfSource& source, int pageIndex, float dpi, const std::string& path,
+                       std::string& error) {
+    fz_context* ctx = source.Context();
+    fz_document* doc = source.Document();
+    fz_pixmap* pix = nullptr;
+    TFzError fz;
+    if (!FzCall(ctx, fz, [&]() noexcept {
+            pix = fz_new_pixmap_from_page_number(ctx, doc, pageIndex, fz_scale(dpi / 72, dpi / 72),
+                                                 fz_device_rgb(ctx), 0);
+        })) {
+        error = fz.message;
+        return false;
+    }
+    std::vector<uint8_t> jpeg;
+    bool ok = false;
+    try {
+        ok = EncodeJpeg(fz_pixmap_samples(ctx, pix), fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), 3,
+                        fz_pixmap_stride(ctx, pix), 85, jpeg);
+    } catch (...) {
+        fz_drop_pixmap(ctx, pix);
+        throw;
+    }
+    fz_drop_pixmap(ctx, pix);
+    if (!ok) {
+        error = "JPEG encoder failed";
+        return false;
+    }
+    return WriteNewFile(path, jpeg, error);
 }
 
 }  // namespace engine

@@ -42,7 +42,9 @@ bool LooksScanned(const std::string& path, const TPasswords& passwords);
 // Document information of an open source.
 void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info);
 
-// Renders page pageIndex (0-based) as a JPEG file at `dpi`.
-bool RenderPagePicture(const TPdfSource& source, int pageIndex, float dpi, const std::string& path);
+// Renders page pageIndex (0-based) as a JPEG file at `dpi`. `path` must not
+// exist yet (it is created exclusively). False with the reason on failure.
+bool RenderPagePicture(const TPdfSource& source, int pageIndex, float dpi, const std::string& path,
+                       std::string& error);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "com/Log.h"
 #include "engine/EngineInterfaces.h"
+#include "pdf/PageNotes.h"
 
 namespace engine {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 // it are tolerated by readers).
 constexpr size_t kHeaderSearchBytes = 1024;
 
-// MuPDF's own messages go to our log, not to stderr.
-void QuietError(void*, const char* message) { LogLine("mupdf error: %s", message); }
 void QuietWarning(void*, const char*) {}
 
 }  // namespace
@@ -34,6 +33,21 @@ int32_t CheckPdfFile(const std::string& path) {
 }
 
 TPdfSource::~TPdfSource() { Close(); }
+
+// MuPDF's errors go to the page being read or to our log, never to stderr.
+// Called from inside fz_throw: nothing may leave it by exception.
+void TPdfSource::OnError(void* self, const char* message) {
+    try {
+        auto* source = static_cast<TPdfSource*>(self);
+        if (source && source->m_notes)
+            AddRaisedError(*source->m_notes, message);
+        else
+            LogLine("mupdf error: %s", message);
+    } catch (...) {
+        // Out of memory while noting an error: the error itself still reaches
+        // its catcher, only its text is lost.
+    }
+}
 
 void TPdfSource::Close() {
     if (m_ctx) {
@@ -53,7 +67,7 @@ int32_t TPdfSource::Open(const std::string& path, const std::string& ownerPasswo
 
     m_ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!m_ctx) return kOpenFailed;
-    fz_set_error_callback(m_ctx, QuietError, nullptr);
+    fz_set_error_callback(m_ctx, OnError, this);
     fz_set_warning_callback(m_ctx, QuietWarning, nullptr);
 
     int32_t result = kOpenFailed;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 typedef struct fz_context fz_context;
@@ -31,10 +32,28 @@ public:
     fz_context* Context() const { return m_ctx; }
     fz_document* Document() const { return m_doc; }
 
+    // While alive, the errors MuPDF raises go to `notes` (those of the page
+    // being read) instead of the log.
+    class TNoteScope {
+    public:
+        TNoteScope(TPdfSource& source, std::vector<std::string>& notes) : m_source(source) {
+            m_source.m_notes = &notes;
+        }
+        ~TNoteScope() { m_source.m_notes = nullptr; }
+        TNoteScope(const TNoteScope&) = delete;
+        TNoteScope& operator=(const TNoteScope&) = delete;
+
+    private:
+        TPdfSource& m_source;
+    };
+
 private:
+    static void OnError(void* self, const char* message);
+
     fz_context* m_ctx = nullptr;
     fz_document* m_doc = nullptr;
     int32_t m_pages = 0;
+    std::vector<std::string>* m_notes = nullptr;
 };
 
 // What a look at the file itself says before parsing: 0 when it may be a

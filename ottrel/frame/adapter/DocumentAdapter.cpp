@@ -95,7 +95,8 @@ int32_t TFreeDocumentAdapterBase<TItr>::SetParam(int32_t code, intptr_t value) {
         return 0;
     }
     case kParamWorkFolder:
-        if (auto* folder = reinterpret_cast<const std::u16string*>(value))
+        // For the next Open: the open document keeps the folder it is built in.
+        if (auto* folder = reinterpret_cast<const std::u16string*>(value); folder && !m_iterator)
             CPartNames::Instance().workFolder = Utf16ToUtf8(*folder);
         break;  // then answered as any other code
     case kParamAdapterFlag:

@@ -21,13 +21,16 @@ public:
     // -1 when `outputPath` is empty or no working folder can be made
     // (logged); otherwise 1 when the whole folder tree exists and 0 when one
     // of its folders could not be made (the document is still open).
-    // Without a working folder in the part name record, a fresh private
-    // "tpk_" folder in the temporary folder is used.
+    // The package is built in a fresh private "tpk_" folder: inside the
+    // working folder of the part name record when one was given (made when
+    // missing), else in the temporary folder. The part name record then
+    // names that fresh folder.
     int32_t OpenFile(const std::u16string& outputPath);
 
     // The closing step: assembles and zips the package unless already done,
-    // then always removes the working folder with everything in it. True
-    // when the package is complete at the output path.
+    // then always removes the fresh folder with everything in it. A given
+    // folder and what else it holds stay (one made by OpenFile goes when
+    // left empty). True when the package is complete at the output path.
     bool CloseFile();
 
     // The writer of word/document.xml, for WritePage.
@@ -35,8 +38,11 @@ public:
     CDocxCreator& Creator() { return m_creator; }
 
 private:
+    void RemoveMadeGivenFolder();
+
     CDocxCreator m_creator;
     CPartNames& m_partNames;
+    std::string m_madeGivenFolder;  // a given working folder OpenFile had to make
 };
 
 }  // namespace nsDOCX

@@ -50,13 +50,18 @@ bool RemoveFolder(const std::string& path) {
     return RemoveTree(folder);
 }
 
-std::string MakeDefaultWorkFolder() {
-    std::string base = "/tmp";
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = tmp;
+std::string MakeFreshFolderIn(const std::string& parent) {
+    std::string base = NormalisePartPath(parent);
     while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base.empty()) return {};
     std::string pattern = base + "/tpk_XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
+}
+
+std::string MakeDefaultWorkFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return MakeFreshFolderIn(tmp && *tmp ? tmp : "/tmp");
 }
 
 }  // namespace nsDOCX

@@ -15,8 +15,11 @@ bool MakeFolder(const std::string& path);
 // or the root folder is refused. True when nothing of it is left.
 bool RemoveFolder(const std::string& path);
 
-// Makes a fresh private folder "tpk_XXXXXX" in $TMPDIR (or /tmp); empty
-// when none can be made.
+// Makes a fresh private folder "tpk_XXXXXX" (mode 0700) in `parent`, which
+// must exist; empty when none can be made.
+std::string MakeFreshFolderIn(const std::string& parent);
+
+// MakeFreshFolderIn $TMPDIR (or /tmp).
 std::string MakeDefaultWorkFolder();
 
 }  // namespace nsDOCX

@@ -145,19 +145,49 @@ TEST_F(AdapterTest, MinusOneMarksLastAndAbort) {
     adapter->Close();
 }
 
-TEST_F(AdapterTest, WorkFolderBeforeOpenIsUsedAndRemoved) {
-    std::u16string work = (dir / "work").u16string();
-    EXPECT_EQ(adapter->SetParam(7001, reinterpret_cast<intptr_t>(&work)), kErrState);
-    std::u16string path = out;
-    ASSERT_EQ(adapter->Open(&path, 2), 1);
-    EXPECT_TRUE(fs::is_directory(dir / "work" / "word" / "media"));
-    EXPECT_EQ(adapter->SetParam(7001, reinterpret_cast<intptr_t>(&work)), 0);
-    adapter->PutPage(-1, NewPage(), nullptr);
-    adapter->Close();
-    EXPECT_FALSE(fs::exists(dir / "work"));
-    EXPECT_TRUE(fs::exists(dir / "out.docx"));
-    // The reset after the document clears the working folder.
-    EXPECT_TRUE(CPartNames::Instance().workFolder.empty());
+// A given working folder is the caller's: the package is built in a fresh
+// private folder inside it, and only that one goes at close.
+TEST_F(AdapterTest, GivenWorkFolderKeepsItsFilesOnlyTheFreshFolderGoes) {
+    struct Row {
+        const char* name;
+        bool existed;  // the caller made the folder, with a file in it
+    };
+    for (const Row row : {Row{"existing folder", true}, Row{"missing folder", false}}) {
+        fs::path work = dir / "work";
+        fs::remove_all(work);
+        if (row.existed) {
+            fs::create_directory(work);
+            std::ofstream(work / "keep.txt") << "the caller's";
+        }
+        adapter->Release();
+        adapter = new CDocxDocumentAdapter;
+        std::u16string given = work.u16string();
+        EXPECT_EQ(adapter->SetParam(7001, reinterpret_cast<intptr_t>(&given)), kErrState) << row.name;
+        std::u16string path = out;
+        ASSERT_EQ(adapter->Open(&path, 2), 1) << row.name;
+        const fs::path fresh = CPartNames::Instance().workFolder;
+        EXPECT_EQ(fresh.parent_path(), work) << row.name;
+        EXPECT_EQ(fresh.filename().string().rfind("tpk_", 0), 0u) << row.name;
+        EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_all) << row.name;
+        EXPECT_TRUE(fs::is_directory(fresh / "word" / "media")) << row.name;
+        // While open, 7001 does not move the document to another folder.
+        std::u16string other = (dir / "other").u16string();
+        EXPECT_EQ(adapter->SetParam(7001, reinterpret_cast<intptr_t>(&other)), 0) << row.name;
+        EXPECT_EQ(fs::path(CPartNames::Instance().workFolder), fresh) << row.name;
+        adapter->PutPage(-1, NewPage(), nullptr);
+        adapter->Close();
+        EXPECT_TRUE(fs::exists(dir / "out.docx")) << row.name;
+        EXPECT_FALSE(fs::exists(fresh)) << row.name;
+        if (row.existed) {
+            std::vector<fs::path> left{fs::directory_iterator(work), fs::directory_iterator()};
+            EXPECT_EQ(left, std::vector<fs::path>{work / "keep.txt"}) << row.name;
+        } else {
+            EXPECT_FALSE(fs::exists(work)) << row.name << ": a folder the writer made goes when empty";
+        }
+        EXPECT_FALSE(fs::exists(dir / "other")) << row.name;
+        // The reset after the document clears the working folder.
+        EXPECT_TRUE(CPartNames::Instance().workFolder.empty()) << row.name;
+    }
 }
 
 TEST_F(AdapterTest, PageImageModeWithMissingPictureWritesThePage) {
@@ -205,7 +235,8 @@ TEST_F(AdapterTest, LostWritesFailThePageAndTheFile) {
         std::u16string picturePath = picture.u16string();
         adapter->SetParam(108, row.withPicture ? 0 : 1);
         if (row.withPicture) adapter->SetParam(3004, reinterpret_cast<intptr_t>(&picturePath));
-        row.sabotage(work);
+        // The package is built in a fresh folder inside the given one.
+        row.sabotage(fs::path(CPartNames::Instance().workFolder));
         EXPECT_EQ(adapter->PutPage(-1, NewPage(), nullptr), row.putPage);
         EXPECT_EQ(adapter->Close(), row.close);
         EXPECT_EQ(fs::exists(dir / "out.docx"), row.close == 0);

@@ -152,16 +152,26 @@ TEST_F(PackageTest, ExistingTreeIsAccepted) {
     EXPECT_EQ(writer.OpenFile(U16(m_tmp / "a.docx")), 1);
 }
 
-TEST_F(PackageTest, FileInTheWayFailsTheTreeButKeepsTheDocumentOpen) {
+TEST_F(PackageTest, FileInTheWayFailsTheTree) {
     fs::create_directory(m_tmp / "work");
     WriteBytes(m_tmp / "work/word", "x");
     UseWorkFolder(m_tmp / "work");
     LogCapture log;
     CDocxWriteExtract writer;
-    EXPECT_EQ(writer.OpenFile(U16(m_tmp / "a.docx")), 0);
+    writer.Creator().SetPartNames();
+    EXPECT_FALSE(writer.Creator().CreateTmpDir());
     EXPECT_NE(log.Lines().find(kTreeErrorLine), std::string::npos) << log.Lines();
+}
+
+TEST_F(PackageTest, GivenFolderThatIsAFileFailsTheOpenAndStays) {
+    WriteBytes(m_tmp / "work", "the caller's");
+    UseWorkFolder(m_tmp / "work");
+    LogCapture log;
+    CDocxWriteExtract writer;
+    EXPECT_EQ(writer.OpenFile(U16(m_tmp / "a.docx")), -1);
+    EXPECT_NE(log.Lines().find(kOpenErrorLine), std::string::npos) << log.Lines();
     writer.CloseFile();
-    EXPECT_FALSE(fs::exists(m_tmp / "work"));
+    EXPECT_EQ(ReadBytes(m_tmp / "work"), "the caller's");
 }
 
 TEST_F(PackageTest, NoWorkFolderObtainableFailsTheOpen) {
