@@ -61,6 +61,7 @@ TFileResult Classify(const TFileInfo& file, const TFileOutcome& outcome, const Q
         r.Result = file.OutFile();
         if (!outcome.PageErrors.isEmpty()) notes << PageErrorNote(outcome.PageErrors);
         if (outcome.Warnings.contains(kWarnDrawingSimplified)) notes << QStringLiteral("some drawings simplified");
+        if (outcome.Warnings.contains(kWarnPartNotRead)) notes << QStringLiteral("damaged parts of pages left out");
     } else if (file.FileStatus() == fsFinish && file.PageList().isEmpty()) {
         r.State = TResultState::Skipped;
         notes << QStringLiteral("no page to convert");

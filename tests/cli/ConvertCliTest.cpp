@@ -199,13 +199,20 @@ TEST_F(ConvertCliTest, PasswordNeverReachesALogOrMessage) {
     EXPECT_TRUE(log.readAll().contains("--password=***"));
 }
 
-// A drawing with more than a page carries converts, and says it was simplified.
-TEST_F(ConvertCliTest, SimplifiedDrawingIsNoted) {
-    const QString source = kCorpus + "/large-architectural-drawing-24x36in.pdf";
-    const TToolResult run = m_runner.Run(ConverterPath(), {"--out", Path("out"), source});
+// What a page lost on the way is noted beside a converted file.
+TEST_F(ConvertCliTest, PartsLeftOutAreNoted) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"large-architectural-drawing-24x36in.pdf", "some drawings simplified"},
+        {"prose-texinfo-manual-r-admin.pdf", "damaged parts of pages left out"},
+    };
+    QStringList args{"--out", Path("out")};
+    for (const auto& [name, note] : cases) args << kCorpus + u'/' + name;
+    const TToolResult run = m_runner.Run(ConverterPath(), args);
     EXPECT_EQ(run.ExitStatus, 0) << run.Err.toStdString();
-    const QString row = Row(run.Out, QFileInfo(source).fileName());
-    EXPECT_TRUE(row.contains(" converted ") && row.endsWith("some drawings simplified")) << row.toStdString();
+    for (const auto& [name, note] : cases) {
+        const QString row = Row(run.Out, name);
+        EXPECT_TRUE(row.contains(" converted ") && row.endsWith(note)) << row.toStdString();
+    }
 }
 
 TEST_F(ConvertCliTest, UsageAndOutputFolderErrors) {
