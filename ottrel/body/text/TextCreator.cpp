@@ -194,6 +194,7 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     TinyXMLNodeW* rPr = run->Add("w:rPr");
     WriteRunProperties(rPr, piece);
     rPr->Add("w:noProof")->Attr("w:val", "true");
+    if (attr.rightToLeft) rPr->Add("w:rtl");
     TinyXMLNodeW* spacing = Child(rPr, "w:spacing");
     if (!spacing) spacing = rPr->Add("w:spacing")->Attr("w:val", "0");
 

@@ -366,6 +366,7 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
         AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
         m_state.columnSectionWritten = true;
     }
+    if (paragraph.rightToLeft) pPr->Add("w:bidi");
     pPr->Add("w:spacing")
         ->Attr("w:before", "0")
         ->Attr("w:after", "0")
