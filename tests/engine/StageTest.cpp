@@ -107,7 +107,9 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     size_t table = dump.find("table"), head = dump.find("\"Wide head\"");
     EXPECT_LT(table, head) << dump;
     EXPECT_EQ(dump.find("polyline"), std::string::npos) << dump;
-    EXPECT_EQ(dump.find("block"), std::string::npos) << dump;
+    // No text is left to flow: the page keeps only its empty anchor block.
+    EXPECT_EQ(Count(dump, "block"), 1) << dump;
+    EXPECT_NE(dump.find("block (0.0,0.0,0.0,0.0)"), std::string::npos) << dump;
 }
 
 TEST(RuledTables, FrameWithoutTextStaysDrawing) {

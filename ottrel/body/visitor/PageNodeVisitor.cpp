@@ -385,7 +385,9 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 
-    pPr->Add("w:jc")->Attr("w:val", "left");
+    // In a right-to-left paragraph the sides swap: its "right" is the
+    // physical left edge the indentation above is measured from.
+    pPr->Add("w:jc")->Attr("w:val", paragraph.rightToLeft ? "right" : "left");
     pPr->Add("w:rPr");
     return pPr;
 }
