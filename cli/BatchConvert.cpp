@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <memory>
 
 #include "cli/ConsoleSink.h"
@@ -31,11 +32,14 @@ QString PageErrorNote(const QList<int>& errors) {
     return parts.join(QStringLiteral(", "));
 }
 
-TFileResult Classify(const TFileInfo& file, const TFileOutcome& outcome, const QString& ext, bool passwordGiven) {
+// `probeSeconds`: the time the file's probing took when it was added, part
+// of what converting it cost.
+TFileResult Classify(const TFileInfo& file, const TFileOutcome& outcome, const QString& ext, bool passwordGiven,
+                     double probeSeconds) {
     TFileResult r;
     r.Source = file.Source();
     r.Pages = file.PageList().isEmpty() ? file.TotalPage() : static_cast<int>(file.PageList().size());
-    r.Seconds = file.ConvertTime();
+    r.Seconds = file.ConvertTime() + probeSeconds;
     r.Scanned = file.OCRFileFlag();
     QStringList notes;
     if (r.Scanned) notes << QStringLiteral("scanned");
@@ -110,7 +114,9 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     // Adding the files: probe each for its password and page count, ask
     // whether it is scanned, and check the page selection against it.
     std::vector<size_t> batchIndexOf;
+    std::vector<double> probeSeconds;  // by job index
     for (size_t i = 0; i < files.size() && !InterruptRequested(); ++i) {
+        const auto probeStart = std::chrono::steady_clock::now();
         TFileInfo* file = job.Files()->NewFile();
         file->SetSource(files[i].Source);
         if (options.HasPassword) {
@@ -143,6 +149,7 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
         file->SetPageScore(allPages ? AllPagesWord() : options.Pages);
         file->SetOutFile(files[i].Target);
         batchIndexOf.push_back(i);
+        probeSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - probeStart).count());
     }
     if (job.Files()->Count() == 0) return results;
 
@@ -166,7 +173,8 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
                 break;
             case WM_FILE_DONE:
             case WM_FILE_SKIPPED:
-                finish(b, Classify(*job.Files()->Item(jobIndex), driver->Outcome(jobIndex), ext, options.HasPassword));
+                finish(b, Classify(*job.Files()->Item(jobIndex), driver->Outcome(jobIndex), ext, options.HasPassword,
+                                   probeSeconds[static_cast<size_t>(jobIndex)]));
                 break;
             default:
                 break;
@@ -190,7 +198,8 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     for (size_t j = 0; j < batchIndexOf.size(); ++j) {
         const int jobIndex = static_cast<int>(j);
         const size_t b = batchIndexOf[j];
-        const TFileResult final = Classify(*job.Files()->Item(jobIndex), driver->Outcome(jobIndex), ext, options.HasPassword);
+        const TFileResult final = Classify(*job.Files()->Item(jobIndex), driver->Outcome(jobIndex), ext,
+                                           options.HasPassword, probeSeconds[j]);
         if (!reported[b] || final.State != results[b].State) listener.FileFinished(static_cast<int>(b), final);
         reported[b] = true;
         results[b] = final;

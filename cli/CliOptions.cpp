@@ -3,7 +3,13 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 
 #include "convert/PageRange.h"
 
@@ -20,8 +26,38 @@ const TFormatName kFormats[] = {
     {"epub", ffEpub}, {"txt", ffTxt},    {"img", ffImage},
 };
 
-// The first line of a password file ("-": standard input), without its end.
+const QString kMaskedPassword = QStringLiteral("***");
+
+// Asks for the password on the terminal without echoing it.
+bool PromptForPassword(QString& password, QString& error) {
+    std::fputs("Password: ", stderr);
+    std::fflush(stderr);
+    termios saved{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+    if (c == EOF && line.empty()) {
+        error = QStringLiteral("no password was entered");
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    password = QString::fromStdString(line);
+    std::fill(line.begin(), line.end(), '\0');
+    return true;
+}
+
+// The first line of a password file ("-": standard input, asked for on a
+// terminal), without its end.
 bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
+    if (path == QStringLiteral("-") && isatty(STDIN_FILENO)) return PromptForPassword(password, error);
     QFile file;
     const bool opened = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                     : (file.setFileName(path), file.open(QIODevice::ReadOnly));
@@ -32,6 +68,7 @@ bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
     QByteArray line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     password = QString::fromUtf8(line);
+    line.fill('\0');
     return true;
 }
 
@@ -97,10 +134,16 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
                     .arg(value, InvalidPageRangeMessage().replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
         } else if (name == QStringLiteral("--password")) {
             if (!takeValue()) return QStringLiteral("--password needs a password");
-            options.Password = value;
+            // "-" reads it from standard input, so it need not be on the command line.
+            if (value == QStringLiteral("-")) {
+                if (!passwordFile.isEmpty()) return QStringLiteral("give either --password or --password-file");
+                passwordFile = value;
+            } else
+                options.Password = value;
             options.HasPassword = true;
         } else if (name == QStringLiteral("--password-file")) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--password-file needs a file");
+            if (!passwordFile.isEmpty()) return QStringLiteral("give either --password or --password-file");
             passwordFile = value;
         } else if (name == QStringLiteral("--jobs") || name == QStringLiteral("-j")) {
             if (!takeValue()) return QStringLiteral("--jobs needs a number");
@@ -114,13 +157,28 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
     }
     if (options.Help || options.Version) return QString();
     if (!passwordFile.isEmpty()) {
-        if (options.HasPassword) return QStringLiteral("give either --password or --password-file");
+        if (options.HasPassword && !options.Password.isEmpty())
+            return QStringLiteral("give either --password or --password-file");
         QString error;
         if (!ReadPasswordFile(passwordFile, options.Password, error)) return error;
         options.HasPassword = true;
     }
     if (options.Inputs.isEmpty() && !options.Worker) return QStringLiteral("no PDF file or folder given");
     return QString();
+}
+
+QStringList MaskedArguments(const QStringList& args) {
+    QStringList masked = args;
+    for (int i = 0; i < masked.size(); ++i) {
+        const QString& arg = masked.at(i);
+        if (arg == QStringLiteral("--")) break;
+        if (arg.startsWith(QStringLiteral("--password="))) {
+            masked[i] = QStringLiteral("--password=") + kMaskedPassword;
+        } else if (arg == QStringLiteral("--password") && i + 1 < masked.size() && masked.at(i + 1) != u'-') {
+            masked[++i] = kMaskedPassword;
+        }
+    }
+    return masked;
 }
 
 QString UsageText() {
@@ -139,7 +197,8 @@ QString UsageText() {
         "                       without it each result goes beside its source.\n"
         "  --pages RANGE        pages to convert, e.g. 1,3,5-7: numbers ascending,\n"
         "                       within each file's page count; \"All\" for all pages.\n"
-        "  --password PW        open password for locked PDF files.\n"
+        "  --password PW        open password for locked PDF files; \"-\" reads it\n"
+        "                       from standard input (asked for on a terminal).\n"
         "  --password-file F    read the password from the first line of F\n"
         "                       (\"-\" reads standard input); keeps it out of the\n"
         "                       process list.\n"

@@ -32,6 +32,10 @@ inline constexpr int kExitInterrupted = 130;
 // against the page-selection grammar (the page counts come later).
 QString ParseCliOptions(const QStringList& args, TCliOptions& options);
 
+// `args` as they may be logged or shown: the value of every --password
+// (separate or after "=") replaced by "***".
+QStringList MaskedArguments(const QStringList& args);
+
 // --help.
 QString UsageText();
 

@@ -40,7 +40,7 @@ QString TConsoleView::Label(int index) const {
 
 QString TConsoleView::FinishedLine(int index, const TFileResult& r) const {
     QString line = Label(index) + QFileInfo(m_sources.value(index)).fileName() + QStringLiteral(": ") + StateText(r.State);
-    if (r.State == TResultState::Converted) line += QStringLiteral(" in %1 s").arg(r.Seconds, 0, 'f', 1);
+    if (r.State == TResultState::Converted) line += QStringLiteral(" in ") + DurationText(r.Seconds);
     if (!r.Result.isEmpty()) line += QStringLiteral(" -> ") + r.Result;
     if (!r.Note.isEmpty()) line += QStringLiteral(" (") + r.Note + u')';
     return line;
@@ -103,13 +103,18 @@ void TConsoleView::Notice(const QString& text) {
         Write(line);
 }
 
+QString TConsoleView::DurationText(double seconds) {
+    if (seconds < 0.9995) return QStringLiteral("%1 ms").arg(std::max(0.0, seconds) * 1000, 0, 'f', 0);
+    return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+}
+
 QString TConsoleView::SummaryText(const std::vector<TFileResult>& results) {
-    const QStringList header{QStringLiteral("file"),   QStringLiteral("pages"),  QStringLiteral("status"),
-                             QStringLiteral("seconds"), QStringLiteral("result"), QStringLiteral("note")};
+    const QStringList header{QStringLiteral("file"), QStringLiteral("pages"),  QStringLiteral("status"),
+                             QStringLiteral("time"), QStringLiteral("result"), QStringLiteral("note")};
     std::vector<QStringList> rows{header};
     for (const TFileResult& r : results) {
         rows.push_back({r.Source, r.Pages < 0 ? QStringLiteral("-") : QString::number(r.Pages), StateText(r.State),
-                        r.State == TResultState::Converted ? QString::number(r.Seconds, 'f', 1) : QStringLiteral("-"),
+                        r.State == TResultState::Converted ? DurationText(r.Seconds) : QStringLiteral("-"),
                         r.Result.isEmpty() ? QStringLiteral("-") : r.Result, r.Note});
     }
     std::vector<int> widths(header.size(), 0);

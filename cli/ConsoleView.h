@@ -31,6 +31,8 @@ public:
     static QString SummaryText(const std::vector<TFileResult>& results);
     // "[####......]" of `width` cells for `percent`.
     static QString Bar(int percent, int width);
+    // "350 ms" below one second, "12.3 s" from there.
+    static QString DurationText(double seconds);
 
 private:
     QString Label(int index) const;

@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     const bool worker = args.contains(QStringLiteral("--worker"));
     int status = kExitConverted;
     {
-        TProgramSession session(program, args.value(0), worker);
+        // The run log keeps the first parameter; a password never reaches it.
+        TProgramSession session(program, MaskedArguments(args).value(0), worker);
         TCliOptions options;
         const QString error = ParseCliOptions(args, options);
         if (!error.isEmpty()) {

@@ -444,16 +444,20 @@ void TConvert::FinishFile() {
     m_ticker->Suspend();
     m_saving = false;
     TFileInfo* file = File(index);
-    if (!Succeeded(commit) || !Succeeded(close)) {
+    const bool failed = !Succeeded(commit) || !Succeeded(close);
+    if (failed) {
         const HRESULT status = Succeeded(commit) ? close : commit;
         Log(QStringLiteral("Commit/Close failed: ") + StatusText(status));
         SetOutcome(index, [&](TFileOutcome& o) {
             o.Failure = QStringLiteral("Unable to write to %1").arg(file->OutFile());
         });
+        // The producer leaves nothing behind when it fails; whatever is at
+        // this run's own target is not a result.
+        RemoveOutput(file->OutFile());
         Post(WM_FILE_ERROR, index, kFileErrorWriting);
     }
     file->SetConvertTime(std::chrono::duration<double>(TClock::now() - m_fileStartTick).count());
-    NextFile();
+    NextFile(failed ? fsError : fsFinish);
 }
 
 int TConvert::SavePhasePercent(int engineShare, int tick, int pages) {
@@ -471,11 +475,11 @@ void TConvert::ProgressTick() {
     }
 }
 
-void TConvert::NextFile() {
+void TConvert::NextFile(TFileStatus status) {
     const int index = m_fileIndex;
     TFileInfo* file = File(index);
     Post(WM_CONVERT_BUTTONS, 1, 0);
-    file->SetFileStatus(fsFinish);
+    file->SetFileStatus(status);
     const bool last = index >= FileCount() - 1;
     MoveOn(index, last && m_pageIndex == PageCount(index) - 1);
 }
@@ -500,6 +504,7 @@ void TConvert::FailFile(int index, const EConvertError& error, bool targetOpened
     Log(error.Message());
     TFileInfo* file = File(index);
     SetOutcome(index, [&](TFileOutcome& o) { o.Failure = error.Message(); });
+    file->SetFileStatus(fsError);
     Post(WM_FILE_ERROR, index, error.Status());
     if (targetOpened) {
         // The producer writes on Close; nothing of this file may stay.

@@ -160,7 +160,9 @@ private:
     void ConvertPage(int index, int pageIndex);
     void PageDone();
     void FinishFile();
-    void NextFile();
+    // Ends the current file in `status` (fsError when its result could not
+    // be written) and goes on.
+    void NextFile(TFileStatus status = fsFinish);
     void Stopped();
     void FailFile(int index, const EConvertError& error, bool targetOpened);
     void MoveOn(int index, bool last);

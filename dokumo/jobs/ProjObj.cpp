@@ -8,12 +8,12 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QMetaProperty>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
 
 #include "lang/XmlDocument.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -488,8 +488,9 @@ QByteArray TBaseProj::SaveToBytes() {
 void TBaseProj::SaveToFile(const QString& fileName) {
     const QByteArray bytes = SaveToBytes();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // QSaveFile takes a short write (disk full) for success; this does not.
+    if (!platform::WriteWholeFile(QFile::encodeName(fileName).toStdString(),
+                                  std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
         throw EDokumoError(QStringLiteral("Unable to write to %1").arg(fileName));
     m_version = FileVersionText();
     m_fileName = fileName;

@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
 #include "jobs/DokumoError.h"
 #include "lang/IntegerText.h"
+#include "platform/WholeFile.h"
 
 // Keys and values are UTF-8; multi-key mode keeps duplicates so that the
 // first one can be read, as the platform's INI functions do.
@@ -89,10 +89,7 @@ void TIniFile::WriteEntries(const std::initializer_list<Entry>& entries) {
     }
     std::string text;
     if (doc.Save(text) < 0) fail();
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
-        fail();
+    // QSaveFile takes a short write (disk full) for success; this does not.
+    if (!platform::WriteWholeFile(QFile::encodeName(m_fileName).toStdString(), text)) fail();
     LoadInto(m_fileName, *m_document);
 }

@@ -51,6 +51,23 @@ TEST(CliOptionsTest, RejectsBadUse) {
     }
 }
 
+TEST(CliOptionsTest, PasswordsAreMaskedForTheLog) {
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"--password", "s3cret", "a.pdf"}, {"--password", "***", "a.pdf"}},
+        {{"--password=s3cret", "a.pdf"}, {"--password=***", "a.pdf"}},
+        {{"--password=", "a.pdf"}, {"--password=***", "a.pdf"}},
+        {{"--password", "-", "a.pdf"}, {"--password", "-", "a.pdf"}},
+        {{"--password-file", "pw.txt", "--password"}, {"--password-file", "pw.txt", "--password"}},
+        {{"--", "--password=x.pdf"}, {"--", "--password=x.pdf"}},
+    };
+    for (const auto& [given, logged] : cases) EXPECT_EQ(MaskedArguments(given), logged) << given.join(' ').toStdString();
+
+    // "-" reads the password from standard input; it cannot be given twice.
+    TCliOptions o;
+    EXPECT_EQ(ParseCliOptions({"--password", "-", "--password-file", "f", "a.pdf"}, o),
+              "give either --password or --password-file");
+}
+
 TEST(CliOptionsTest, FormatsByName) {
     const struct {
         const char* name;
@@ -89,13 +106,18 @@ TEST(FileResultTest, SurvivesTheWorkerProtocol) {
 
 TEST(ConsoleViewTest, SummaryTableAndCounts) {
     TFileResult done{"/in/a.pdf", 3, TResultState::Converted, 1.24, "/out/a.docx", "scanned", true};
+    TFileResult quick{"/in/b.pdf", 1, TResultState::Converted, 0.0424, "/out/b.docx", {}, false};
     TFileResult locked{"/in/locked.pdf", -1, TResultState::Skipped, 0, {}, "password", false};
-    EXPECT_EQ(TConsoleView::SummaryText({done, locked}),
-              "file            pages  status     seconds  result       note\n"
-              "/in/a.pdf           3  converted      1.2  /out/a.docx  scanned\n"
-              "/in/locked.pdf      -  skipped          -  -            password\n"
+    EXPECT_EQ(TConsoleView::SummaryText({done, quick, locked}),
+              "file            pages  status      time  result       note\n"
+              "/in/a.pdf           3  converted  1.2 s  /out/a.docx  scanned\n"
+              "/in/b.pdf           1  converted  42 ms  /out/b.docx\n"
+              "/in/locked.pdf      -  skipped        -  -            password\n"
               "\n"
-              "2 file(s): 1 converted, 0 already converted, 1 skipped, 0 failed, 0 stopped\n");
+              "3 file(s): 2 converted, 0 already converted, 1 skipped, 0 failed, 0 stopped\n");
+    const std::pair<double, const char*> durations[] = {
+        {0, "0 ms"}, {0.0004, "0 ms"}, {0.9994, "999 ms"}, {0.9996, "1.0 s"}, {61.26, "61.3 s"}};
+    for (const auto& [seconds, text] : durations) EXPECT_EQ(TConsoleView::DurationText(seconds), text) << seconds;
     EXPECT_EQ(TConsoleView::Bar(50, 10), "[#####.....]");
     EXPECT_EQ(TConsoleView::Bar(130, 4), "[####]");
 }

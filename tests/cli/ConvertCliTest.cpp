@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -130,6 +131,72 @@ TEST_F(ConvertCliTest, BadInputsGiveClearMessages) {
         "corpus-user-2024\n");
     EXPECT_EQ(unlocked.ExitStatus, 0) << unlocked.Out.toStdString();
     EXPECT_TRUE(QFileInfo(Path("out3/encrypted-user-password-aes256.docx")).isFile());
+}
+
+// A disk that fills up while the package is written (a file-size limit, so
+// even root meets it): the file fails with its reason and leaves nothing.
+TEST_F(ConvertCliTest, FullDiskFailsTheFileAndLeavesNothing) {
+    const QString source = kCorpus + "/images-cmyk-jpeg.pdf";
+    const QString limited = QStringLiteral("trap '' XFSZ; ulimit -f 48; exec \"$0\" \"$@\"");
+    const TToolResult run =
+        m_runner.Run(QStringLiteral("/bin/bash"), {"-c", limited, ConverterPath(), "--out", Path("out"), source});
+    EXPECT_EQ(run.ExitStatus, 1) << run.Out.toStdString() << run.Err.toStdString();
+    const QString row = Row(run.Out, QFileInfo(source).fileName());
+    EXPECT_TRUE(row.contains(" failed ")) << row.toStdString();
+    EXPECT_TRUE(row.contains("Unable to write to " + Path("out/images-cmyk-jpeg.docx"))) << row.toStdString();
+    EXPECT_TRUE(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "neither a result nor a temporary file";
+}
+
+// Every way of giving the password unlocks the file, and the password is in
+// no log, no output and no file the run leaves.
+TEST_F(ConvertCliTest, PasswordNeverReachesALogOrMessage) {
+    const QString source = kCorpus + "/encrypted-user-password-aes256.pdf";
+    const QByteArray password = "corpus-user-2024";
+    QFile file(Path("pw.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(password + "\n");
+    file.close();
+    struct {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+    } const forms[] = {
+        {"separate value", {"--password", QString::fromUtf8(password)}, {}},
+        {"value after =", {QStringLiteral("--password=") + QString::fromUtf8(password)}, {}},
+        {"password file", {"--password-file", Path("pw.txt")}, {}},
+        {"standard input, two workers", {"--password", "-", "--jobs", "2"}, password + "\n"},
+    };
+    int run = 0;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const QString out = Path(QStringLiteral("out%1").arg(++run));
+        // The password option first: the run log records the first parameter.
+        const TToolResult result =
+            m_runner.Run(ConverterPath(), form.args + QStringList{"--out", out, source, source}, form.input);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Out.toStdString() << result.Err.toStdString();
+        EXPECT_TRUE(QFileInfo(out + "/encrypted-user-password-aes256.docx").isFile());
+        EXPECT_FALSE(result.Out.toUtf8().contains(password));
+        EXPECT_FALSE(result.Err.toUtf8().contains(password));
+    }
+    // Everything the runs wrote: run log, settings, results (the password
+    // file itself aside).
+    int looked = 0;
+    for (const QString& root : {m_runner.Home(), m_dir.path()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path == Path("pw.txt") || path.endsWith(".in")) continue;
+            QFile written(path);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(written.readAll().contains(password)) << path.toStdString();
+            ++looked;
+        }
+    }
+    EXPECT_GT(looked, 8);
+    QFile log(m_runner.Home() + "/log/log.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "the run log was written where the test looks";
+    EXPECT_TRUE(log.readAll().contains("--password=***"));
 }
 
 TEST_F(ConvertCliTest, UsageAndOutputFolderErrors) {

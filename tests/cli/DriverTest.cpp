@@ -185,6 +185,50 @@ TEST_F(DriverTest, BadSourcesEndTheirFileAndTheRunGoesOn) {
     EXPECT_TRUE(QFileInfo(test.job->Files()->Item(2)->OutFile()).isFile());
 }
 
+// The package assembly loses its working folder once the file is open: the
+// file ends failed with the reason, and no result is left.
+TEST_F(DriverTest, LostWorkingFolderFailsTheFileAndLeavesNothing) {
+    class TFolderRemovingSink : public TRecordingSink {
+    public:
+        explicit TFolderRemovingSink(QString folder) : m_folder(std::move(folder)) {}
+        void Post(uint32_t message, intptr_t wParam, intptr_t lParam) override {
+            // The first page is announced after the target was opened.
+            if (message == WM_FILE_PROGRESS && wParam == 0 && !m_removed.exchange(true)) {
+                QDir dir(m_folder);
+                for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                    QDir(dir.filePath(entry)).removeRecursively();
+            }
+            TRecordingSink::Post(message, wParam, lParam);
+        }
+
+    private:
+        QString m_folder;
+        std::atomic<bool> m_removed{false};
+    };
+
+    QTemporaryDir scratch;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", scratch.path().toUtf8());
+    TTestJob test = MakeJob(ffWord, {CorpusFile(kThreePages), CorpusFile(kOnePage)}, Out());
+    TFolderRemovingSink sink(scratch.path());
+    test.driver->SetWindow(&sink);
+    test.driver->Start();
+    EXPECT_TRUE(sink.WaitFor(RunOverMessage));
+    EXPECT_TRUE(test.driver->WaitRunOver(120000));
+    if (oldTmp.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", oldTmp);
+
+    TFileInfo* failed = test.job->Files()->Item(0);
+    EXPECT_EQ(failed->FileStatus(), fsError);
+    EXPECT_EQ(test.driver->Outcome(0).Failure, QStringLiteral("Unable to write to %1").arg(failed->OutFile()));
+    EXPECT_FALSE(QFileInfo::exists(failed->OutFile()));
+    const auto trace = StatusTrace(sink.Messages());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "error(0," + std::to_string(kFileErrorWriting) + ")"), trace.end());
+    // The next file has a working folder of its own and converts.
+    EXPECT_EQ(test.job->Files()->Item(1)->FileStatus(), fsFinish);
+    EXPECT_TRUE(QFileInfo(test.job->Files()->Item(1)->OutFile()).isFile());
+    EXPECT_TRUE(QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "no folder left";
+}
+
 TEST_F(DriverTest, EmptyPageListIsPassedOverWithNothingWritten) {
     TTestJob test = MakeJob(ffWord, {CorpusFile(kOnePage)}, Out());
     TFileInfo* file = test.job->Files()->Item(0);

@@ -1,6 +1,7 @@
 // Application shell: configuration, customization, run log, exception trace,
 // crash hook.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,18 +174,43 @@ private slots:
         QCOMPARE(config.MutexName, QString("VH_Dokword"));
     }
 
-    void readOnlyFileFailsSaveAndStaysUnchanged() {
-        if (geteuid() == 0) QSKIP("root writes read-only files");
+    // A settings file that cannot be written (no room left for it: a file
+    // size limit, which binds root too) makes Save fail and keeps the file.
+    void unwritableFileFailsSaveAndStaysUnchanged() {
         WriteIni("[SYSTEM]\nDefLanguage=ENG\n");
-        QFile::setPermissions(Ini(), QFile::ReadOwner);
         TLanguageMgr languages;
         TProductConfig config(m_appDir, m_dataDir);
         config.Load(languages);
         config.ShowScanForm = false;
-        QVERIFY_THROWS_EXCEPTION(EDokumoError, config.Save());
-        QVERIFY(!config.SaveAtExit());
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 16;
+        const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+        bool threw = false;
+        try {
+            config.Save();
+        } catch (const EDokumoError&) {
+            threw = true;
+        }
+        const bool savedAtExit = config.SaveAtExit();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY(threw);
+        QVERIFY(!savedAtExit);
         QCOMPARE(testsupport::ReadAll(Ini()), QByteArray("[SYSTEM]\nDefLanguage=ENG\n"));
-        QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QDir(m_dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
+    }
+
+    // The settings folder's place is taken by a file: Save fails.
+    void settingsFolderBelowAFileFailsSave() {
+        QVERIFY(testsupport::WriteAll(m_tmp.filePath("blocker"), "x"));
+        TLanguageMgr languages;
+        TProductConfig config(m_appDir, m_tmp.filePath("blocker/data/"));
+        config.Load(languages);
+        QVERIFY_THROWS_EXCEPTION(EDokumoError, config.Save());
+        QCOMPARE(testsupport::ReadAll(m_tmp.filePath("blocker")), QByteArray("x"));
     }
 
     void valueWithLineBreakIsNotStored() {

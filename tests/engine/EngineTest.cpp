@@ -153,6 +153,10 @@ TEST(Engine, PasswordsOfBothEncryptedFiles) {
             doc->Open(path.c_str(), kOpenSource, &pages);
             EXPECT_EQ(pages, c.pages) << c.file << " owner " << useOwner;
             doc->Close();
+            // The engine kept the password only for that open.
+            doc->Open(path.c_str(), kOpenSource, &pages);
+            EXPECT_EQ(pages, kOpenPasswordNeeded) << c.file << " owner " << useOwner;
+            doc->Close();
         }
     }
     TEncrypteInfo plain;
@@ -381,7 +385,7 @@ TEST(EngineDocx, ConvertsAndOpensInLibreOffice) {
         ASSERT_FALSE(target.empty()) << file;
         std::string pdf = LibreOfficeToPdf(target, dir.string());
         ASSERT_FALSE(pdf.empty()) << file << " does not open";
-        EXPECT_GE(PdfPages(pdf), pages) << file;
+        EXPECT_EQ(PdfPages(pdf), pages) << file << ": every PDF page stays one page";
     }
 }
 

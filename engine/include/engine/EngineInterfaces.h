@@ -121,6 +121,17 @@ struct TPasswdInfo {
     std::u16string OwerPasswd;
     std::u16string UserPassword;
     int32_t pageCount = -1;  // in -1; out the count, -1 when not opened
+
+    TPasswdInfo() = default;
+    TPasswdInfo(const TPasswdInfo&) = delete;
+    TPasswdInfo& operator=(const TPasswdInfo&) = delete;
+    // The passwords are overwritten before their memory is released.
+    ~TPasswdInfo() {
+        for (std::u16string* text : {&OwerPasswd, &UserPassword}) {
+            volatile char16_t* p = text->data();
+            for (size_t i = 0; i < text->size(); ++i) p[i] = 0;
+        }
+    }
 };
 
 // Code 113.

@@ -34,7 +34,7 @@ HRESULT TPdfDocObject::Open(const char16_t* path, int32_t mode, int32_t* pages) 
     if (!path || !pages) return kE_POINTER;
     if (mode != kOpenSource) return kE_INVALIDARG;
     std::string file = ToUtf8(path);
-    TPasswords passwords = PasswordsFor(file);
+    const TPasswords passwords = TakePasswords(file);
     std::lock_guard lock(m_mutex);
     m_path = file;
     *pages = m_source.Open(file, passwords.owner, passwords.user);
@@ -60,18 +60,22 @@ HRESULT TPdfDocObject::SetParam(int32_t code, intptr_t value) {
             auto* info = reinterpret_cast<TPasswdInfo*>(value);
             if (!info) return kE_POINTER;
             std::string file = ToUtf8(info->filePath);
-            TPasswords passwords{ToUtf8(info->OwerPasswd), ToUtf8(info->UserPassword)};
-            RememberPasswords(file, passwords);
+            const TPasswords passwords{ToUtf8(info->OwerPasswd), ToUtf8(info->UserPassword)};
             TPdfSource probe;
             int32_t n = probe.Open(file, passwords.owner, passwords.user);
             info->pageCount = n > 0 ? n : -1;
+            // Kept for the file's next open only, and only when they open it.
+            if (n > 0 && !passwords.Empty())
+                RememberPasswords(file, passwords);
+            else
+                ForgetPasswords(file);
             return kS_OK;
         }
         case kParamScanned: {
             auto* info = reinterpret_cast<TOCRFileInfo*>(value);
             if (!info) return kE_POINTER;
             std::string file = ToUtf8(info->filePath);
-            info->result = LooksScanned(file, PasswordsFor(file)) ? 1 : 0;
+            info->result = LooksScanned(file, TakePasswords(file)) ? 1 : 0;
             return kS_OK;
         }
         case kParamDocInfo: {

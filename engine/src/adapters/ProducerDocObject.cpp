@@ -29,7 +29,9 @@ void TProducerDocObject::DropAdapter() {
 
 HRESULT TProducerDocObject::Commit(TFileObjectInfo* info) {
     if (info) *info = m_entry.info;
-    return kS_OK;
+    std::lock_guard lock(m_mutex);
+    // Nothing to complete without an open target (a failed or missing Open).
+    return m_open ? kS_OK : kE_UNEXPECTED;
 }
 
 HRESULT TProducerDocObject::Open(const char16_t* path, int32_t mode, int32_t* pages) {
@@ -56,8 +58,16 @@ HRESULT TProducerDocObject::Open(const char16_t* path, int32_t mode, int32_t* pa
 
 HRESULT TProducerDocObject::Close() {
     std::lock_guard lock(m_mutex);
+    if (!m_open) {
+        DropAdapter();
+        return kS_OK;
+    }
+    // The producer finishes its file here; its answer is the file's outcome.
+    const int32_t finished = m_adapter->Close();
     DropAdapter();
-    return kS_OK;
+    if (finished == 0) return kS_OK;
+    LogLine("producer %s could not finish its file: %d", ToUtf8(m_entry.info.version).c_str(), finished);
+    return kE_FAIL;
 }
 
 HRESULT TProducerDocObject::SetParam(int32_t code, intptr_t value) {

@@ -64,14 +64,15 @@ public:
         return 1;
     }
 
-    void Close() override {
-        if (!m_file) return;
+    int32_t Close() override {
+        if (!m_file) return 0;
         bool ok = std::fflush(m_file) == 0 && !m_failed;
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
-        if (ok && std::rename(m_temp.c_str(), m_target.c_str()) == 0) return;
+        if (ok && std::rename(m_temp.c_str(), m_target.c_str()) == 0) return 0;
         LogLine("txt: cannot finish \"%s\"", m_target.c_str());
         std::remove(m_temp.c_str());
+        return -1;
     }
 
     int32_t SetParam(int32_t code, intptr_t) override {

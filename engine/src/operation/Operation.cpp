@@ -195,17 +195,12 @@ private:
             written = 0;
         }
         if (!picture.empty()) std::remove(picture.c_str());
-        // A DOCX producer's answer for a page with a floating layer is that of
-        // the last floating object it placed (0 for a text box), and 0 for a
-        // page without flow; so only a refused page of plain flow is a write
-        // error.
-        bool hasFlow = page && !page->children.empty() && !page->subElement;
         page.reset();
         if (written == kErrState) {
             Notify(kNotifyEvent, pageNumber, kEventNotReady);
             return;
         }
-        if (written != 1 && hasFlow) Notify(kNotifyError, pageNumber, kErrPageWrite);
+        if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
         {
             std::lock_guard lock(m_mutex);
             ++m_converted;

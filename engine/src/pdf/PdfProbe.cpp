@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -30,15 +31,33 @@ std::map<std::string, TPasswords>& PasswordTable() {
 
 }  // namespace
 
+void WipeText(std::string& text) {
+    if (!text.empty()) explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+TPasswords::~TPasswords() {
+    WipeText(owner);
+    WipeText(user);
+}
+
 void RememberPasswords(const std::string& path, const TPasswords& passwords) {
     std::lock_guard lock(g_passwordsMutex);
     PasswordTable()[path] = passwords;
 }
 
-TPasswords PasswordsFor(const std::string& path) {
+void ForgetPasswords(const std::string& path) {
+    std::lock_guard lock(g_passwordsMutex);
+    PasswordTable().erase(path);
+}
+
+TPasswords TakePasswords(const std::string& path) {
     std::lock_guard lock(g_passwordsMutex);
     auto it = PasswordTable().find(path);
-    return it == PasswordTable().end() ? TPasswords{} : it->second;
+    if (it == PasswordTable().end()) return TPasswords{};
+    TPasswords passwords = it->second;
+    PasswordTable().erase(it);
+    return passwords;
 }
 
 bool NeedsOpenPassword(const std::string& path) {

@@ -10,13 +10,27 @@
 
 namespace engine {
 
-// Passwords per file path, as given by the last code 103 for that path.
-// Thread-safe.
+// Passwords of one file. Every copy wipes its text when it goes.
 struct TPasswords {
     std::string owner, user;
+
+    TPasswords() = default;
+    TPasswords(std::string ownerPassword, std::string userPassword)
+        : owner(std::move(ownerPassword)), user(std::move(userPassword)) {}
+    TPasswords(const TPasswords&) = default;
+    TPasswords& operator=(const TPasswords&) = default;
+    ~TPasswords();
+    bool Empty() const { return owner.empty() && user.empty(); }
 };
+// Overwrites the text in place before it is released.
+void WipeText(std::string& text);
+
+// Passwords a file was unlocked with (code 103), kept only until the file
+// is opened for conversion or asked whether it is scanned. Thread-safe.
 void RememberPasswords(const std::string& path, const TPasswords& passwords);
-TPasswords PasswordsFor(const std::string& path);
+void ForgetPasswords(const std::string& path);
+// The remembered passwords of `path`, removed from the table.
+TPasswords TakePasswords(const std::string& path);
 
 // True when the file cannot be opened without a user password.
 bool NeedsOpenPassword(const std::string& path);

@@ -148,13 +148,12 @@ bool CDocumentFileCreator::CreatePageContent(const nsVHPDF::TSmartPtr<nsVHPDF::T
     if (!state.lastPage && !state.columnSectionWritten) AppendPageEndSection(&temp, state.geometry);
 
     bool written = firstPage ? OpenOutput() : StreamChildren(*m_body);
-    if (!written) {
-        LogDocumentError(std::strerror(errno));
-        result = false;
-    }
+    if (written) written = !m_file || StreamChildren(temp);
     m_body->Clear();
-    if (m_file && !StreamChildren(temp)) {
-        LogDocumentError(std::strerror(errno));
+    if (!written) {
+        const char* reason = std::strerror(errno);
+        LogDocumentError(reason);
+        CSharedDocument::Instance().NoteWriteFailure("cannot write " + m_path + ": " + reason);
         result = false;
     }
     return result;

@@ -9,9 +9,13 @@ bool WritePageContent(const nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, TinyXML
     CPageNodeVisitorTacticsB visitor;
     FillTableBoxes(CDocumentState::Instance(), *page);
     visitor.Reset();
-    if (!visitor.Visit(nsVHPDF::TFmtDataPtr(page), 0, temp)) return false;
+    // A page without flowing content still has its floating layer written
+    // (a picture-only page); otherwise it would be lost, or land on the next
+    // page through the shared picture list.
+    const bool visited = visitor.Visit(nsVHPDF::TFmtDataPtr(page), 0, temp);
     int mode = 1;
-    return visitor.Flush(body, &mode);
+    const bool flushed = visitor.Flush(body, &mode);
+    return visited && flushed;
 }
 
 }  // namespace nsDOCX

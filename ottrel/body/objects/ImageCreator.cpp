@@ -95,11 +95,14 @@ bool CImageCreator::CreateImageMethodB(const TFmtDataPtr& node, TinyXMLNodeW* ta
     if (IsImageCode(code)) m_imageKinds.kinds.insert(ImageKindOf(code));
 
     CImageBytes bytes = EncodedBytes(*node);
-    bool written = !fileName.empty() && !m_partNames.workFolder.empty() && bytes.begin && bytes.end > bytes.begin &&
-                   WriteMediaFile(NormalisePartPath(m_partNames.workFolder + m_partNames.mediaFolder + fileName),
-                                  bytes.begin, bytes.end);
+    const bool hasBytes = !fileName.empty() && bytes.begin && bytes.end > bytes.begin;
+    const std::string path = NormalisePartPath(m_partNames.workFolder + m_partNames.mediaFolder + fileName);
+    bool written = hasBytes && !m_partNames.workFolder.empty() && WriteMediaFile(path, bytes.begin, bytes.end);
     if (!written) {
         ObjectLogError("nsDOCX::CImageCreator::CreateImageMethodB", 36, "write image file error");
+        // A picture without data is the page's own loss; one that had data
+        // and could not be stored is a broken package.
+        if (hasBytes) m_sharedDocument.NoteWriteFailure("cannot write the picture " + path);
         return false;
     }
 

@@ -77,10 +77,11 @@ int32_t TFreeDocumentAdapterBase<TItr>::PutPage(int32_t pageNumber, nsVHPDF::TFm
 }
 
 template <class TItr>
-void TFreeDocumentAdapterBase<TItr>::Close() {
-    if (!m_iterator) return;
-    if (m_iterator->HasWriter()) m_iterator->CloseWriter();
+int32_t TFreeDocumentAdapterBase<TItr>::Close() {
+    if (!m_iterator) return 0;
+    const bool finished = !m_iterator->HasWriter() || m_iterator->CloseWriter();
     m_iterator.reset();
+    return finished ? 0 : -1;
 }
 
 template <class TItr>

@@ -34,7 +34,7 @@ public:
     int32_t Open(const std::u16string* path, int32_t mode) override;
     int32_t GetPage(intptr_t, intptr_t, IErrorSink** sink) override;
     int32_t PutPage(int32_t pageNumber, nsVHPDF::TFmtPage* page, IErrorSink** sink) override;
-    void Close() override;
+    int32_t Close() override;
     int32_t SetParam(int32_t code, intptr_t value) override;
     void Release() override;
 

@@ -48,8 +48,8 @@ int32_t CDocxFileItr::Open(const std::u16string& path, int32_t mode) {
     return result;
 }
 
-void CDocxFileItr::CloseWriter() {
-    if (m_writer) m_writer->CloseFile();
+bool CDocxFileItr::CloseWriter() {
+    return !m_writer || m_writer->CloseFile();
 }
 
 bool CDocxFileItr::PutPage(int32_t pageNumber, const TFmtPage* page) {
@@ -57,10 +57,17 @@ bool CDocxFileItr::PutPage(int32_t pageNumber, const TFmtPage* page) {
     if (m_pagesLeft == 0 || pageNumber == -1) m_state.lastPage = true;
     if (pageNumber == -1) m_state.abort = true;
     if (!m_writer || !page) return false;
+    // The page counts as written when nothing of it failed to reach the
+    // package; WritePage's own result tells the visitors' flow, not that.
+    const bool failedBefore = m_shared.WriteFailed();
     CDocumentFileCreator& doc = m_writer->DocumentWriter();
-    if (!m_pageImageMode) return doc.WritePage(page);
-    TSmartPtr<TFmtPage> withPicture = WithPagePicture(*page);
-    return doc.WritePage(withPicture.get());
+    if (!m_pageImageMode) {
+        doc.WritePage(page);
+    } else {
+        TSmartPtr<TFmtPage> withPicture = WithPagePicture(*page);
+        doc.WritePage(withPicture.get());
+    }
+    return failedBefore || !m_shared.WriteFailed();
 }
 
 TSmartPtr<TFmtPage> CDocxFileItr::WithPagePicture(const TFmtPage& page) const {

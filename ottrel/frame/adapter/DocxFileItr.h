@@ -25,11 +25,12 @@ public:
     int32_t Open(const std::u16string& path, int32_t mode);
 
     // Writes one page; -1 as page number marks the final call. True when
-    // the page's XML was written.
+    // the page reached the package: its XML and every picture written.
     bool PutPage(int32_t pageNumber, const nsVHPDF::TFmtPage* page);
 
-    // Assembles the package (once) and removes the working folder.
-    void CloseWriter();
+    // Assembles the package (once) and removes the working folder. False
+    // when the package could not be completed (no output file then).
+    bool CloseWriter();
     bool HasWriter() const { return m_writer != nullptr; }
 
     void SetPageCount(int32_t count) { m_pagesLeft = count; }

@@ -114,13 +114,19 @@ int32_t CDocxCreator::ZipPackage() {
     return rc;
 }
 
-void CDocxCreator::AssembleOnce() {
-    if (m_done) return;
+bool CDocxCreator::AssembleOnce() {
+    if (m_done) return m_assembled;
     m_done = true;
     // A failed open leaves no working folder and nothing to assemble.
-    if (m_partNames.workFolder.empty()) return;
-    CreateParts();
-    ZipPackage();
+    if (m_partNames.workFolder.empty()) return false;
+    const CSharedDocument& shared = CSharedDocument::Instance();
+    if (shared.WriteFailed()) {
+        LogError("nsDOCX::CDocxCreator::AssembleOnce", __LINE__,
+                 "Package not written, a part of it was lost: " + shared.writeError);
+        return false;
+    }
+    m_assembled = CreateParts() && ZipPackage() == 0;
+    return m_assembled;
 }
 
 }  // namespace nsDOCX

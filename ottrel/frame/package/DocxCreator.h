@@ -34,14 +34,17 @@ public:
     // or a ZIP error code; -1 when either path is empty. Failures are logged.
     int32_t ZipPackage();
 
-    // CreateParts then ZipPackage, once per package.
-    void AssembleOnce();
+    // CreateParts then ZipPackage, once per package. True when the package
+    // is complete at the output path; a document that lost any write on the
+    // way (CSharedDocument::WriteFailed) is not packed, so nothing is left.
+    bool AssembleOnce();
     bool Done() const { return m_done; }
 
     CDocumentFileCreator& DocumentWriter() { return m_documentWriter; }
 
 private:
     bool m_done = false;
+    bool m_assembled = false;
     std::u16string m_outputPath;
     CDocumentFileCreator m_documentWriter;
     CPartNames& m_partNames;

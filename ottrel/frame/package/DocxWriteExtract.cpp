@@ -26,13 +26,13 @@ int32_t CDocxWriteExtract::OpenFile(const std::u16string& outputPath) {
     return m_creator.CreateTmpDir() ? 1 : 0;
 }
 
-void CDocxWriteExtract::CloseFile() {
+bool CDocxWriteExtract::CloseFile() {
     // The working folder goes on every path out of here.
     struct FolderRemover {
         const std::string& folder;
         ~FolderRemover() { RemoveFolder(folder); }
     } remover{m_partNames.workFolder};
-    m_creator.AssembleOnce();
+    return m_creator.AssembleOnce();
 }
 
 }  // namespace nsDOCX

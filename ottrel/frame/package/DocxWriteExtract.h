@@ -26,8 +26,9 @@ public:
     int32_t OpenFile(const std::u16string& outputPath);
 
     // The closing step: assembles and zips the package unless already done,
-    // then always removes the working folder with everything in it.
-    void CloseFile();
+    // then always removes the working folder with everything in it. True
+    // when the package is complete at the output path.
+    bool CloseFile();
 
     // The writer of word/document.xml, for WritePage.
     CDocumentFileCreator& DocumentWriter() { return m_creator.DocumentWriter(); }

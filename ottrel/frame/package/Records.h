@@ -102,6 +102,15 @@ struct CSharedDocument {
     int32_t bodyValue2 = 0;
     float maxPageWidth = 0;
     float maxPageHeight = 0;
+    // The first write into the package that failed (a picture, the main
+    // document stream); empty while everything was written. A document with
+    // a lost write is never packed.
+    std::string writeError;
+
+    bool WriteFailed() const { return !writeError.empty(); }
+    void NoteWriteFailure(const std::string& what) {
+        if (writeError.empty()) writeError = what.empty() ? "write error" : what;
+    }
 
     void Clear() { *this = CSharedDocument(); }
     static CSharedDocument& Instance();

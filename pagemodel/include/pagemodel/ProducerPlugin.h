@@ -39,8 +39,11 @@ public:
     // pageNumber -1 marks the final call. 1 written, 0 not written; the page
     // stays owned by the caller (the producer takes its own references).
     virtual int32_t PutPage(int32_t pageNumber, nsVHPDF::TFmtPage* page, IErrorSink** sink) = 0;
-    // Finishes the document (a DOCX producer packs the file here).
-    virtual void Close() = 0;
+    // Finishes the document (a DOCX producer packs the file here): 0 when
+    // the output file is complete and in place, -1 when it could not be
+    // finished (nothing is left at the output path then). 0 without a
+    // document.
+    virtual int32_t Close() = 0;
     virtual int32_t SetParam(int32_t code, intptr_t value) = 0;
     // Closes and destroys the adapter.
     virtual void Release() = 0;

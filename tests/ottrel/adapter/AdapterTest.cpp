@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "body/DocumentState.h"
 #include "frame/adapter/DocumentAdapter.h"
@@ -169,6 +170,48 @@ TEST_F(AdapterTest, PageImageModeWithMissingPictureWritesThePage) {
     adapter->PutPage(-1, NewPage(), nullptr);
     adapter->Close();
     EXPECT_TRUE(fs::exists(dir / "out.docx"));
+}
+
+// What PutPage and Close answer when a write into the package fails on the
+// way: the page is not written, the file is not finished, nothing is left.
+struct LostWriteRow {
+    const char* name;
+    bool withPicture;
+    std::function<void(const fs::path& work)> sabotage;  // after Open
+    int32_t putPage;
+    int32_t close;
+};
+
+TEST_F(AdapterTest, LostWritesFailThePageAndTheFile) {
+    const LostWriteRow rows[] = {
+        {"everything written", true, [](const fs::path&) {}, 1, 0},
+        {"picture folder replaced by a file", true,
+         [](const fs::path& work) {
+             fs::remove_all(work / "word" / "media");
+             std::ofstream(work / "word" / "media") << "x";
+         },
+         0, -1},
+        {"working folder gone", false, [](const fs::path& work) { fs::remove_all(work); }, 0, -1},
+    };
+    for (const LostWriteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path work = dir / "work";
+        std::u16string workText = work.u16string();
+        adapter->SetParam(7001, reinterpret_cast<intptr_t>(&workText));
+        std::u16string path = out;
+        ASSERT_EQ(adapter->Open(&path, 2), 1);
+        fs::path picture = dir / "page.jpg";
+        std::ofstream(picture, std::ios::binary) << "\xff\xd8\xff\xd9";
+        std::u16string picturePath = picture.u16string();
+        adapter->SetParam(108, row.withPicture ? 0 : 1);
+        if (row.withPicture) adapter->SetParam(3004, reinterpret_cast<intptr_t>(&picturePath));
+        row.sabotage(work);
+        EXPECT_EQ(adapter->PutPage(-1, NewPage(), nullptr), row.putPage);
+        EXPECT_EQ(adapter->Close(), row.close);
+        EXPECT_EQ(fs::exists(dir / "out.docx"), row.close == 0);
+        EXPECT_FALSE(fs::exists(work));
+        fs::remove(dir / "out.docx");
+    }
 }
 
 TEST_F(AdapterTest, PageImageModeAddsThePictureWithoutTouchingThePage) {

@@ -218,20 +218,19 @@ TEST_F(PackageTest, MediaFilesAndNestedFoldersArePacked) {
     ADD_FAILURE() << "media file missing";
 }
 
-TEST_F(PackageTest, PartThatCannotBeWrittenStopsTheLaterParts) {
+TEST_F(PackageTest, PartThatCannotBeWrittenFailsThePackageAndLeavesNothing) {
     UseWorkFolder(m_tmp / "work");
     std::string output = m_tmp / "a.docx";
     LogCapture log;
     CDocxWriteExtract writer;
     ASSERT_EQ(writer.OpenFile(U16(output)), 1);
-    fs::remove(WorkFolder() + "/word/theme");
-    writer.CloseFile();
-    auto names = SortedNames(ReadZip(output));
-    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-    EXPECT_TRUE(has("word/settings.xml")) << "written before the theme";
-    EXPECT_FALSE(has("word/theme/theme1.xml"));
-    EXPECT_FALSE(has("word/fontTable.xml")) << "after the failing part nothing is written";
-    EXPECT_NE(log.Lines().find("nsDOCX::CDocxCreator::CreateParts"), std::string::npos) << log.Lines();
+    const std::string work = WorkFolder();
+    fs::remove(work + "/word/theme");
+    EXPECT_FALSE(writer.CloseFile());
+    EXPECT_FALSE(fs::exists(output)) << "a package without its theme is no result";
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_NE(log.Lines().find("Create part error: " + work + "/word/theme/theme1.xml"), std::string::npos)
+        << log.Lines();
 }
 
 struct BadOutputRow {

@@ -2,6 +2,7 @@
 // comparison with the first difference, ZIP listing through minizip.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unzip.h>
 #include <unistd.h>
 
@@ -138,6 +139,15 @@ inline const std::string& TestLogFolder() {
     }();
     return folder;
 }
+
+// Fixes the log folder before the first test of the process runs, so which
+// test logs first does not matter.
+class TLogFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { TestLogFolder(); }
+};
+inline ::testing::Environment* const kLogFolderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TLogFolderEnvironment);
 
 inline std::string LogText() { return ReadBytes(TestLogFolder() + "/log.txt"); }
 
