@@ -21,7 +21,7 @@ using enginetest::WritePdf;
 
 // Page 1 of a one-page PDF with this content, extracted and laid out.
 std::string LayOutOne(const std::string& content, const std::string& mediaBox = "0 0 612 792",
-                      TRawPage* rawOut = nullptr) {
+                      TRawPage* rawOut = nullptr, const TLayoutSettings& settings = {}) {
     fs::path dir = fs::temp_directory_path() / ("engine-stage-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string pdf = WritePdf(dir / "page.pdf", {content}, false, mediaBox);
@@ -31,7 +31,7 @@ std::string LayOutOne(const std::string& content, const std::string& mediaBox = 
         TRawPage raw;
         std::string error;
         if (ExtractPage(source.Context(), source.Document(), 0, nullptr, raw, error)) {
-            dump = DumpPage(*LayOutPage(raw));
+            dump = DumpPage(*LayOutPage(raw, settings));
             if (rawOut) *rawOut = raw;
         }
     }
@@ -87,6 +87,17 @@ TEST(PageScale, OversizePageIsScaledWholeToFit) {
     EXPECT_NE(dump.find(" 21.1 -- #000000 \"Poster title\""), std::string::npos) << dump;  // 40 pt scaled
 }
 
+// The table stage is off by default; these tests switch it on.
+TLayoutSettings WithTables() {
+    TLayoutSettings settings;
+    settings.ruledTables.enabled = true;
+    return settings;
+}
+
+std::string LayOutWithTables(const std::string& content) {
+    return LayOutOne(content, "0 0 612 792", nullptr, WithTables());
+}
+
 TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     // 3 x 3 grid, 100 x 20 cells from (100, 700) down; the rule between the
     // first two cells of the top row is missing.
@@ -97,8 +108,8 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     std::string text = Show("Wide head", 105, 685) + Show("C", 305, 685) + Show("a1", 105, 665) +
                        Show("b1", 205, 665) + Show("c1", 305, 665) + Show("a2", 105, 645) + Show("b2", 205, 645) +
                        Show("c2", 305, 645);
-    std::string dump = LayOutOne(grid + text);
-    EXPECT_NE(dump.find("table (100.0,92.0,300.0,60.0) 3x3"), std::string::npos) << dump;
+    std::string dump = LayOutWithTables(grid + text);
+    EXPECT_NE(dump.find("table (100.0,92.0,300.0,60.0) 3x3 page-placed"), std::string::npos) << dump;
     EXPECT_NE(dump.find("cell r0-0 c0-1 bg#ffffff pens l1 t1 r1 b1"), std::string::npos) << dump;
     EXPECT_NE(dump.find("cell r1-1 c2-2 bg#ccccff"), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "cell r"), 8) << dump;
@@ -113,11 +124,43 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
 }
 
 TEST(RuledTables, FrameWithoutTextStaysDrawing) {
-    std::string dump = LayOutOne("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
+    std::string dump = LayOutWithTables("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
                                  "100 700 m 100 600 l S 300 700 m 300 600 l S " +
                                  Show("Outside", 100, 500));
     EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "polyline"), 5) << dump;
+}
+
+TEST(RuledTables, OffByDefaultTheGridStaysDrawing) {
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 680 m 300 680 l S 100 660 m 300 660 l S "
+                       "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    std::string dump = LayOutOne(grid + Show("a1", 105, 685) + Show("b2", 205, 665));
+    EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"a1\""), std::string::npos) << dump;
+}
+
+TEST(RuledTables, FieldSmallerThanItsCellStaysADrawing) {
+    // Two cells, 100 x 40; a field box inside the right one, a fill that
+    // covers the left one whole.
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 660 m 300 660 l S "
+                       "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    std::string fills = "0.8 0.8 0.8 rg 100 660 100 40 re f 0.8 0.8 1 rg 250 665 45 12 re f ";
+    std::string dump = LayOutWithTables(fills + grid + Show("Name", 105, 685) + Show("Value", 205, 685));
+    EXPECT_NE(dump.find("cell r0-0 c0-0 bg#cccccc"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r0-0 c1-1 bg#ffffff"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "polygon"), 1) << dump;  // the field, kept under the table
+}
+
+TEST(RuledTables, LinesSideBySideInACellBecomeOneLine) {
+    // One wide cell over a row of two: the label and its value stand on one
+    // baseline in separate text objects; the cell writes its lines one below
+    // the other, so they must be one line, a space between.
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 400 700 l S 100 660 m 400 660 l S 100 640 m 400 640 l S "
+                       "100 700 m 100 640 l S 400 700 m 400 640 l S 250 660 m 250 640 l S ";
+    std::string dump =
+        LayOutWithTables(grid + Show("Total", 105, 680) + Show("1234", 200, 680) + Show("x", 105, 645));
+    EXPECT_NE(dump.find("\"Total 1234\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("\"1234\""), std::string::npos) << dump;
 }
 
 TEST(Decorations, RulesUnderAndThroughTextBecomeStyles) {

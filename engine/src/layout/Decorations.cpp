@@ -31,6 +31,7 @@ bool AsRule(const TRawPath& p, float& y, float& x0, float& x1, float& thickness)
 }  // namespace
 
 void ApplyDecorations(TRawPage& page, const TDecorationSettings& s) {
+    if (!s.enabled) return;
     std::vector<bool> used(page.paths.size(), false);
     for (size_t i = 0; i < page.paths.size(); ++i) {
         float y = 0, x0 = 0, x1 = 0, thick = 0;

@@ -9,6 +9,7 @@
 namespace engine {
 
 struct TDecorationSettings {
+    bool enabled = true;
     // Rule thickness at most this share of the text size.
     float maxThickness = 0.15f;
     // Underline: rule between these (em below the baseline; negative is above).

@@ -40,6 +40,7 @@ float HorizontalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(
 }  // namespace
 
 void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSettings& s) {
+    if (!s.enabled) return;
     std::vector<TUnit> units = Units(ordered.flow);
     size_t n = units.size();
     std::vector<bool> keep(n, true);

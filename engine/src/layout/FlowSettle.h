@@ -11,6 +11,7 @@
 namespace engine {
 
 struct TFlowSettleSettings {
+    bool enabled = true;
     // A block may start this far (points) above the flow's bottom.
     float tolerance = 2.0f;
 };

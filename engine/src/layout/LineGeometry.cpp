@@ -43,6 +43,7 @@ void MainSizeAndBaseline(const TRawLine& line, float& size, float& baseline) {
 }  // namespace
 
 void ApplyLineGeometry(TRawPage& page, const TLineGeometrySettings& s) {
+    if (!s.enabled) return;
     auto fontOf = [&](int index) -> const TRawFont* {
         return index >= 0 && static_cast<size_t>(index) < page.fonts.size() ? &page.fonts[static_cast<size_t>(index)]
                                                                             : nullptr;

@@ -9,6 +9,7 @@
 namespace engine {
 
 struct TLineGeometrySettings {
+    bool enabled = true;
     // Ascender and descender (em, both positive here) are kept inside these
     // bounds; a font stating none gets the defaults.
     float minAscender = 0.70f, maxAscender = 0.95f;

@@ -161,6 +161,7 @@ TFmtDataPtr MakeTable(const TRuledTable& t, const TRawPage& raw, const std::vect
     auto* table = new TFmtTable;
     TFmtDataPtr holder(table);
     table->box = ToBox(t.Box(), t.z);
+    table->pagePlaced = 1;
     for (size_t r = 0; r + 1 < t.ys.size(); ++r) {
         std::vector<TFmtDataPtr> row;
         for (size_t c = 0; c + 1 < t.xs.size(); ++c) {
@@ -272,8 +273,8 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
         }
         case kFmtTable: {
             const auto* t = static_cast<const TFmtTable*>(node);
-            std::snprintf(buf, sizeof buf, " %zux%zu z%u", t->rows.size(), t->rows.empty() ? 0 : t->rows[0].size(),
-                          t->box.zorder);
+            std::snprintf(buf, sizeof buf, " %zux%zu%s z%u", t->rows.size(), t->rows.empty() ? 0 : t->rows[0].size(),
+                          t->pagePlaced ? " page-placed" : "", t->box.zorder);
             out += pad + "table " + BoxText(t->box) + buf + "\n";
             auto pen = [](const TFmtPenPtr& p) {
                 return p ? std::to_string(p->width) + (p->dashStyle == kDashSolid ? "" : "d") : std::string("-");
@@ -338,7 +339,7 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
         r.charLeft.push_back(Twentieths(c.box.x0));
         r.charTop.push_back(Twentieths(c.box.y0));
     }
-    line.rightToLeft = IsRightToLeft(raw.chars);
+    line.rightToLeft = settings.rightToLeft.enabled && IsRightToLeft(raw.chars);
     if (line.rightToLeft)
         for (TTextRun& r : line.runs)
             r.rightToLeft = std::any_of(r.text.begin(), r.text.end(),
@@ -469,7 +470,7 @@ TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
     ApplyDecorations(raw, settings.decorations);
     TOrderedPage ordered = OrderPage(raw, settings);
     ordered.tables = std::move(tables);
-    SettleFlow(ordered, raw.nextZ, TFlowSettleSettings{settings.flowTolerance});
+    SettleFlow(ordered, raw.nextZ, TFlowSettleSettings{settings.flowSettle, settings.flowTolerance});
     return BuildPage(raw, ordered, settings);
 }
 

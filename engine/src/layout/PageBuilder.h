@@ -61,8 +61,9 @@ struct TLayoutSettings {
     TRuledTableSettings ruledTables;
     TRightToLeftSettings rightToLeft;
     TDecorationSettings decorations;
-    // A block may start this far (points) above the flow's bottom before
-    // it is taken out of the flow.
+    // Blocks starting above the flow's bottom go to the floating layer, when
+    // they start more than `flowTolerance` (points) above it.
+    bool flowSettle = true;
     float flowTolerance = 2.0f;
 };
 

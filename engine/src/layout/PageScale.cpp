@@ -35,7 +35,7 @@ void ScaleRawPage(TRawPage& page, float f) {
 
 float FitOversizePage(TRawPage& page, const TPageScaleSettings& settings) {
     float longest = std::max(page.width, page.height);
-    if (longest <= settings.maxSide || longest <= 0) return 1.0f;
+    if (!settings.enabled || longest <= settings.maxSide || longest <= 0) return 1.0f;
     float factor = settings.maxSide / longest;
     ScaleRawPage(page, factor);
     return factor;

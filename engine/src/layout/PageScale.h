@@ -9,6 +9,7 @@
 namespace engine {
 
 struct TPageScaleSettings {
+    bool enabled = true;
     // Largest page side a word processor takes, points (22 inches), less a
     // little so rounding to twips stays inside.
     float maxSide = 1583.0f;

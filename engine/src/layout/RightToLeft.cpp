@@ -90,6 +90,7 @@ void ToLogical(std::vector<TRawChar>& chars) {
 }  // namespace
 
 void ApplyRightToLeft(TRawPage& page, const TRightToLeftSettings& settings) {
+    if (!settings.enabled) return;
     for (TRawTextBlock& block : page.blocks)
         for (TRawLine& line : block.lines) {
             bool rtl = settings.reorder && IsRightToLeft(line.chars);

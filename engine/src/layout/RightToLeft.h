@@ -18,6 +18,7 @@ TBidiClass BidiClassOf(char32_t c);
 bool IsRightToLeft(const std::vector<TRawChar>& chars);
 
 struct TRightToLeftSettings {
+    bool enabled = true;
     bool reorder = true;
     bool foldPresentationForms = true;
 };

@@ -1,5 +1,7 @@
 #include "layout/RuledTables.h"
 
+#include "layout/RightToLeft.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -209,20 +211,57 @@ bool BuildTable(const TComponent& comp, const std::vector<TFill>& fills, const T
         g.right.present = Cover(comp.v, x1, y0, y1, s.snap, &g.right) >= s.sideCover;
         g.top.present = Cover(comp.h, y0, x0, x1, s.snap, &g.top) >= s.sideCover;
         g.bottom.present = Cover(comp.h, y1, x0, x1, s.snap, &g.bottom) >= s.sideCover;
-        // The smallest fill inside the table holding the cell's middle.
-        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, best = 0;
-        for (const TFill& f : fills) {
-            const TRawRect& b = f.box;
+        // The smallest fill inside the table covering the cell: a smaller
+        // fill inside it (a field, a mark) is a drawing of its own.
+        // Shading may stop short of the rules by up to `snap`.
+        float best = 0;
+        for (size_t i = 0; i < fills.size(); ++i) {
+            const TRawRect& b = fills[i].box;
             bool inside = b.x0 >= xs.front() - s.snap && b.x1 <= xs.back() + s.snap && b.y0 >= ys.front() - s.snap &&
                           b.y1 <= ys.back() + s.snap;
-            if (!inside || cx < b.x0 || cx > b.x1 || cy < b.y0 || cy > b.y1) continue;
+            bool covers = b.x0 <= x0 + s.snap && b.x1 >= x1 - s.snap && b.y0 <= y0 + s.snap && b.y1 >= y1 - s.snap;
+            if (!inside || !covers) continue;
             float area = b.Width() * b.Height();
-            if (best == 0 || area < best) best = area, g.background = f.rgb;
+            if (best == 0 || area < best) best = area, g.background = fills[i].rgb, g.fill = static_cast<int>(i);
         }
     }
     table.xs = std::move(xs);
     table.ys = std::move(ys);
     return true;
+}
+
+// Lines of a cell side by side on one band become one line: a cell is
+// written top to bottom, one paragraph below the other.
+std::vector<TRawLine> JoinBands(std::vector<TRawLine> lines) {
+    std::vector<TRawLine> out;
+    for (TRawLine& line : lines) {
+        if (!out.empty()) {
+            TRawLine& last = out.back();
+            float overlap = std::min(last.box.y1, line.box.y1) - std::max(last.box.y0, line.box.y0);
+            float smaller = std::min(last.box.Height(), line.box.Height());
+            bool horizontal = line.dirY == 0 && last.dirY == 0;
+            if (horizontal && smaller > 0 && overlap >= 0.5f * smaller) {
+                bool rtl = IsRightToLeft(last.chars) && IsRightToLeft(line.chars);
+                bool right = line.box.x0 >= last.box.x1 - 1, left = line.box.x1 <= last.box.x0 + 1;
+                if (right || left) {
+                    // In reading order: leftward in a right-to-left line.
+                    bool after = rtl ? left : right;
+                    // A space where the two met, so their words stay apart.
+                    TRawChar space = after ? last.chars.back() : line.chars.back();
+                    space.c = U' ';
+                    space.box.x0 = right ? last.box.x1 : line.box.x1;
+                    space.box.x1 = right ? line.box.x0 : last.box.x0;
+                    line.chars.insert(after ? line.chars.begin() : line.chars.end(), space);
+                    last.chars.insert(after ? last.chars.end() : last.chars.begin(), line.chars.begin(),
+                                      line.chars.end());
+                    last.box.Unite(line.box);
+                    continue;
+                }
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
 }
 
 // Moves the characters inside the table into its regions, one new line per
@@ -268,11 +307,13 @@ void TakeText(TRawPage& page, TRuledTable& table) {
         std::erase_if(block.lines, [](const TRawLine& l) { return l.chars.empty(); });
     }
     std::erase_if(page.blocks, [](const TRawTextBlock& b) { return b.lines.empty(); });
-    for (TTableRegion& g : table.regions)
+    for (TTableRegion& g : table.regions) {
         std::stable_sort(g.lines.begin(), g.lines.end(), [](const TRawLine& a, const TRawLine& b) {
             float ay = (a.box.y0 + a.box.y1) / 2, by = (b.box.y0 + b.box.y1) / 2;
             return std::fabs(ay - by) > 1 ? ay < by : a.box.x0 < b.box.x0;
         });
+        g.lines = JoinBands(std::move(g.lines));
+    }
 }
 
 }  // namespace
@@ -283,7 +324,7 @@ std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettin
     std::vector<bool> pure;
     CollectRules(page, s, rules, fills, pure);
     std::vector<TRuledTable> tables;
-    if (rules.size() < 4) return tables;
+    if (!s.enabled || rules.size() < 4) return tables;
 
     // Rules that meet form one component.
     std::vector<int> parent(rules.size());
@@ -326,11 +367,19 @@ std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettin
                 z = std::min(z, page.paths[static_cast<size_t>(r->path)].z);
                 if (pure[static_cast<size_t>(r->path)]) taken[static_cast<size_t>(r->path)] = true;
             }
-        TRawRect box = table.Box();
-        for (const TFill& f : fills)
-            if (f.box.x0 >= box.x0 - s.snap && f.box.x1 <= box.x1 + s.snap && f.box.y0 >= box.y0 - s.snap &&
-                f.box.y1 <= box.y1 + s.snap)
-                taken[static_cast<size_t>(f.path)] = true;
+        // A fill leaves the drawings when the cells it shows under all took it.
+        for (const TTableRegion& g : table.regions) {
+            if (g.fill < 0) continue;
+            const TRawRect& f = fills[static_cast<size_t>(g.fill)].box;
+            bool whole = std::all_of(table.regions.begin(), table.regions.end(), [&](const TTableRegion& o) {
+                float w = std::min(f.x1, table.xs[static_cast<size_t>(o.lastCol) + 1]) -
+                          std::max(f.x0, table.xs[static_cast<size_t>(o.firstCol)]);
+                float h = std::min(f.y1, table.ys[static_cast<size_t>(o.lastRow) + 1]) -
+                          std::max(f.y0, table.ys[static_cast<size_t>(o.firstRow)]);
+                return w <= s.snap || h <= s.snap || o.fill == g.fill;
+            });
+            if (whole) taken[static_cast<size_t>(fills[static_cast<size_t>(g.fill)].path)] = true;
+        }
         table.z = z;
         tables.push_back(std::move(table));
     }

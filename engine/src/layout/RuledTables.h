@@ -13,6 +13,9 @@
 namespace engine {
 
 struct TRuledTableSettings {
+    // Off until tables score no lower than the plain drawing on the corpus
+    // (forms and merged layouts still lose to it).
+    bool enabled = false;
     // A rule is at most this thick (points); thicker fills are shading.
     float maxRuleThickness = 2.5f;
     // Rule ends and crossings meet within this distance (points).
@@ -35,6 +38,7 @@ struct TTableRegion {
     int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
     TTablePen left, top, right, bottom;
     uint32_t background = 0xFFFFFF;
+    int fill = -1;  // the fill drawn as the background, while the table is built
     std::vector<TRawLine> lines;  // top to bottom
 };
 

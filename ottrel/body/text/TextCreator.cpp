@@ -194,7 +194,13 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     TinyXMLNodeW* rPr = run->Add("w:rPr");
     WriteRunProperties(rPr, piece);
     rPr->Add("w:noProof")->Attr("w:val", "true");
-    if (attr.rightToLeft) rPr->Add("w:rtl");
+    if (attr.rightToLeft) {
+        // Right-to-left scripts take the complex-script size and style.
+        rPr->Add("w:rtl");
+        if (attr.style & nsVHPDF::kStyleBold) rPr->Add("w:bCs");
+        if (attr.style & nsVHPDF::kStyleItalic) rPr->Add("w:iCs");
+        rPr->Add("w:szCs")->Attr("w:val", FormatFloat9(2 * SizeOf(piece) + 0.5));
+    }
     TinyXMLNodeW* spacing = Child(rPr, "w:spacing");
     if (!spacing) spacing = rPr->Add("w:spacing")->Attr("w:val", "0");
 

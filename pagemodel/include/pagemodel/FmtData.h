@@ -259,6 +259,9 @@ public:
 
     std::vector<std::vector<TFmtDataPtr>> rows;  // cells are TFmtShow boxes
     std::vector<TFmtMergeRecordPtr> merges;      // one per written cell
+    // Set when the box is the table's place on the page, to be kept
+    // there whatever flows around it (written anchored to the page).
+    uint8_t pagePlaced = 0;
 };
 
 // ---- drawn paths ----
