@@ -5,7 +5,8 @@
 
 namespace enginetest {
 
-std::string WritePdf(const std::filesystem::path& path, const std::vector<std::string>& contents, bool brokenPage) {
+std::string WritePdf(const std::filesystem::path& path, const std::vector<std::string>& contents, bool brokenPage,
+                     const std::string& mediaBox) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     auto object = [&](const std::string& body) {
@@ -23,7 +24,7 @@ std::string WritePdf(const std::filesystem::path& path, const std::vector<std::s
     object("<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
            "/Filter /DCTDecode /Length " + std::to_string(junk.size()) + " >>\nstream\n" + junk + "\nendstream");
     for (size_t i = 0; i < n; ++i) {
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(6 + 2 * i) +
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Contents " + std::to_string(6 + 2 * i) +
                " 0 R /Resources << /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R >> >> >>");
         object("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" + contents[i] + "\nendstream");
     }

@@ -12,7 +12,7 @@ namespace enginetest {
 // `brokenPage`, the page tree ends in a loop back to itself, which cannot be
 // loaded as a page. Returns the path.
 std::string WritePdf(const std::filesystem::path& path, const std::vector<std::string>& contents,
-                     bool brokenPage = false);
+                     bool brokenPage = false, const std::string& mediaBox = "0 0 612 792");
 
 // A content-stream line showing `words` at y.
 std::string Text(const char* words, float y = 720);

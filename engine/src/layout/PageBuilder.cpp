@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "com/Text.h"
+#include "layout/Decorations.h"
+#include "layout/FlowSettle.h"
 #include "layout/FontSubstitute.h"
 #include "layout/LineArrange.h"
 
@@ -85,6 +87,7 @@ TFmtDataPtr MakeText(const TTextRun& run, const TTextLine& line, const TRawPage&
     attr->style = run.style;
     attr->colorSet = 1;
     attr->color = ToColor(run.rgb);
+    attr->rightToLeft = run.rightToLeft ? 1 : 0;
     text->attr = attr;
     text->text = run.text;
     text->positionsX = run.charLeft;
@@ -97,6 +100,7 @@ TFmtDataPtr MakeParagraph(const TTextLine& line, const TRawPage& page) {
     auto* para = new TFmtElemNode;
     TFmtDataPtr holder(para);
     para->elementType = kElemParagraph;
+    para->rightToLeft = line.rightToLeft ? 1 : 0;
     para->box = ToBox(line.box, line.z);
     for (const TTextRun& run : line.runs) para->children.push_back(MakeText(run, line, page));
     return holder;
@@ -140,6 +144,55 @@ TFmtDataPtr MakePath(const TRawPath& raw, const TLayoutSettings& settings) {
     return holder;
 }
 
+TFmtPenPtr MakePen(const TTablePen& pen) {
+    if (!pen.present) return {};
+    TFmtPenPtr p(new TFmtPen);
+    p->enabled = 1;
+    p->width = static_cast<uint32_t>(std::max(0L, std::lround(pen.width)));
+    p->dashStyle = pen.dashed ? kDashDash : kDashSolid;
+    p->color = ToColor(pen.rgb);
+    return p;
+}
+
+// A ruled table as the page model's table: the grid's cells, and one merge
+// record per region holding a block of its lines.
+TFmtDataPtr MakeTable(const TRuledTable& t, const TRawPage& raw, const std::vector<TFontFace>& faces,
+                      const TLayoutSettings& settings) {
+    auto* table = new TFmtTable;
+    TFmtDataPtr holder(table);
+    table->box = ToBox(t.Box(), t.z);
+    table->pagePlaced = 1;
+    for (size_t r = 0; r + 1 < t.ys.size(); ++r) {
+        std::vector<TFmtDataPtr> row;
+        for (size_t c = 0; c + 1 < t.xs.size(); ++c) {
+            auto* cell = new TFmtShow;
+            cell->box = ToBox(TRawRect{t.xs[c], t.ys[r], t.xs[c + 1], t.ys[r + 1]});
+            row.emplace_back(cell);
+        }
+        table->rows.push_back(std::move(row));
+    }
+    for (const TTableRegion& g : t.regions) {
+        TFmtMergeRecordPtr merge(new TFmtMergeRecord);
+        merge->firstRow = g.firstRow, merge->lastRow = g.lastRow;
+        merge->firstCol = g.firstCol, merge->lastCol = g.lastCol;
+        merge->background = ToColor(g.background);
+        merge->left = MakePen(g.left), merge->top = MakePen(g.top);
+        merge->right = MakePen(g.right), merge->bottom = MakePen(g.bottom);
+        auto* content = new TFmtElemNode;
+        merge->content = TFmtDataPtr(content);
+        content->elementType = kElemBlock;
+        TRawRect box{t.xs[static_cast<size_t>(g.firstCol)], t.ys[static_cast<size_t>(g.firstRow)],
+                     t.xs[static_cast<size_t>(g.lastCol) + 1], t.ys[static_cast<size_t>(g.lastRow) + 1]};
+        content->box = ToBox(box);
+        for (const TRawLine& rawLine : g.lines) {
+            TTextLine line = GroupLine(rawLine, raw, faces, settings);
+            if (!line.runs.empty()) content->children.push_back(MakeParagraph(line, raw));
+        }
+        table->merges.push_back(merge);
+    }
+    return holder;
+}
+
 void AppendElementText(const TFmtData* node, std::u16string& out);
 
 void AppendParagraphText(const TFmtElemNode& para, std::u16string& out) {
@@ -149,6 +202,11 @@ void AppendParagraphText(const TFmtElemNode& para, std::u16string& out) {
 }
 
 void AppendElementText(const TFmtData* node, std::u16string& out) {
+    if (node && node->TypeCode() == kFmtTable) {
+        for (const TFmtMergeRecordPtr& m : static_cast<const TFmtTable*>(node)->merges)
+            if (m) AppendElementText(m->content.get(), out);
+        return;
+    }
     if (!node || (node->TypeCode() != kFmtElemNode && node->TypeCode() != kFmtPage)) return;
     const auto* elem = static_cast<const TFmtElemNode*>(node);
     if (elem->elementType == kElemParagraph) {
@@ -177,7 +235,7 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
                                : e->elementType == kElemColumnGroup ? "columns"
                                : e->elementType == kElemColumn      ? "column"
                                                                     : "group";
-            out += pad + kind + " " + BoxText(e->box) + "\n";
+            out += pad + kind + " " + BoxText(e->box) + (e->rightToLeft ? " rtl" : "") + "\n";
             if (e->subElement) {
                 out += pad + "  float\n";
                 DumpNode(e->subElement.get(), depth + 2, out);
@@ -192,6 +250,9 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
                           t->attr && (t->attr->style & kStyleItalic) ? "i" : "-", t->attr ? t->attr->color.r : 0,
                           t->attr ? t->attr->color.g : 0, t->attr ? t->attr->color.b : 0);
             out += pad + "text " + BoxText(t->box) + " '" + (t->attr ? ToUtf8(t->attr->fontName) : "") + "'" + buf;
+            if (t->attr && (t->attr->style & kStyleUnderline)) out += " underline";
+            if (t->attr && (t->attr->style & kStyleStrike)) out += " strike";
+            if (t->attr && t->attr->rightToLeft) out += " rtl";
             if (t->link) out += " link" + std::to_string(t->link->linkType) + "=" + ToUtf8(t->link->target);
             out += " \"" + ToUtf8(t->text) + "\"\n";
             break;
@@ -208,6 +269,28 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
             std::snprintf(buf, sizeof buf, " z%u pen%d brush%d segs=%zu", p->box.zorder, p->style.pen.enabled,
                           p->style.brush.enabled, p->segments.size());
             out += pad + (node->TypeCode() == kFmtPolygon ? "polygon " : "polyline ") + BoxText(p->box) + buf + "\n";
+            break;
+        }
+        case kFmtTable: {
+            const auto* t = static_cast<const TFmtTable*>(node);
+            std::snprintf(buf, sizeof buf, " %zux%zu%s z%u", t->rows.size(), t->rows.empty() ? 0 : t->rows[0].size(),
+                          t->pagePlaced ? " page-placed" : "", t->box.zorder);
+            out += pad + "table " + BoxText(t->box) + buf + "\n";
+            auto pen = [](const TFmtPenPtr& p) {
+                return p ? std::to_string(p->width) + (p->dashStyle == kDashSolid ? "" : "d") : std::string("-");
+            };
+            for (const TFmtMergeRecordPtr& m : t->merges) {
+                if (!m) continue;
+                std::snprintf(buf, sizeof buf, "cell r%d-%d c%d-%d bg#%02x%02x%02x pens l%s t%s r%s b%s", m->firstRow,
+                              m->lastRow, m->firstCol, m->lastCol, m->background.r, m->background.g, m->background.b,
+                              pen(m->left).c_str(), pen(m->top).c_str(), pen(m->right).c_str(),
+                              pen(m->bottom).c_str());
+                out += pad + "  " + buf + "\n";
+                if (m->content) {
+                    for (const TFmtDataPtr& c : static_cast<const TFmtElemNode*>(m->content.get())->children)
+                        DumpNode(c.get(), depth + 2, out);
+                }
+            }
             break;
         }
         default:
@@ -230,6 +313,7 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
         int32_t style = 0;
         if (face.bold || (font && font->bold)) style |= kStyleBold;
         if (face.italic || (font && font->italic)) style |= kStyleItalic;
+        style |= c.decoration;
         int link = LinkAt(page, c.box);
         bool same = !line.runs.empty();
         if (same) {
@@ -255,6 +339,11 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
         r.charLeft.push_back(Twentieths(c.box.x0));
         r.charTop.push_back(Twentieths(c.box.y0));
     }
+    line.rightToLeft = settings.rightToLeft.enabled && IsRightToLeft(raw.chars);
+    if (line.rightToLeft)
+        for (TTextRun& r : line.runs)
+            r.rightToLeft = std::any_of(r.text.begin(), r.text.end(),
+                                        [](char16_t c) { return BidiClassOf(c) == TBidiClass::kRight; });
     return line;
 }
 
@@ -341,6 +430,14 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
         layer->children.push_back(MakeParagraph(line, raw));
         content.Unite(line.box);
     }
+    if (!ordered.tables.empty()) {
+        std::vector<TFontFace> faces;
+        for (const TRawFont& f : raw.fonts) faces.push_back(CleanFontName(f.name));
+        for (const TRuledTable& t : ordered.tables) {
+            layer->children.push_back(MakeTable(t, raw, faces, settings));
+            content.Unite(t.Box());
+        }
+    }
     if (!layer->children.empty()) {
         layer->box = page->box;
         page->subElement = layerHolder;
@@ -366,7 +463,14 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
 }
 
 TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
+    FitOversizePage(raw, settings.pageScale);
+    ApplyLineGeometry(raw, settings.lineGeometry);
+    ApplyRightToLeft(raw, settings.rightToLeft);
+    std::vector<TRuledTable> tables = TakeRuledTables(raw, settings.ruledTables);
+    ApplyDecorations(raw, settings.decorations);
     TOrderedPage ordered = OrderPage(raw, settings);
+    ordered.tables = std::move(tables);
+    SettleFlow(ordered, raw.nextZ, TFlowSettleSettings{settings.flowSettle, settings.flowTolerance});
     return BuildPage(raw, ordered, settings);
 }
 

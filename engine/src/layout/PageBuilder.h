@@ -14,8 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "layout/Decorations.h"
 #include "layout/FontName.h"
+#include "layout/LineGeometry.h"
+#include "layout/PageScale.h"
 #include "layout/RawPage.h"
+#include "layout/RightToLeft.h"
+#include "layout/RuledTables.h"
 #include "pagemodel/FmtData.h"
 
 namespace engine {
@@ -49,6 +54,17 @@ struct TLayoutSettings {
     float columnFullLine = 0.8f;
     // Smallest gap between side-by-side column blocks, em of their text.
     float gutterMinEm = 0.5f;
+
+    // Settings of the stages with a struct of their own.
+    TPageScaleSettings pageScale;
+    TLineGeometrySettings lineGeometry;
+    TRuledTableSettings ruledTables;
+    TRightToLeftSettings rightToLeft;
+    TDecorationSettings decorations;
+    // Blocks starting above the flow's bottom go to the floating layer, when
+    // they start more than `flowTolerance` (points) above it.
+    bool flowSettle = true;
+    float flowTolerance = 2.0f;
 };
 
 // One run of a line: consecutive characters sharing font, size, colour,
@@ -62,11 +78,13 @@ struct TTextRun {
     int32_t style = 0;
     uint32_t rgb = 0;
     int link = -1;  // index into TRawPage::links
+    bool rightToLeft = false;
     std::vector<int32_t> charLeft, charTop;  // twentieths of a point
 };
 
 struct TTextLine {
     TRawRect box;
+    bool rightToLeft = false;
     float dirX = 1, dirY = 0;
     std::vector<TTextRun> runs;
     uint32_t z = 0;
@@ -82,6 +100,7 @@ struct TTextBlock {
 struct TOrderedPage {
     std::vector<TTextBlock> flow;       // reading order
     std::vector<TTextLine> floating;    // rotated and figure text
+    std::vector<TRuledTable> tables;    // on the floating layer
 };
 
 // Stage "group": one raw line into runs.

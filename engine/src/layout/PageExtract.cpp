@@ -386,6 +386,8 @@ int FontIndex(fz_context* ctx, fz_font* font, TRawPage& page, std::vector<fz_fon
     f.italic = fz_font_is_italic(ctx, font) != 0;
     f.serif = fz_font_is_serif(ctx, font) != 0;
     f.monospaced = fz_font_is_monospaced(ctx, font) != 0;
+    f.ascender = fz_font_ascender(ctx, font);
+    f.descender = fz_font_descender(ctx, font);
     page.fonts.push_back(std::move(f));
     return static_cast<int>(page.fonts.size() - 1);
 }
@@ -407,6 +409,8 @@ void CollectText(fz_context* ctx, fz_stext_page* stext, TRawPage& page) {
                 c.size = ch->size;
                 c.rgb = static_cast<uint32_t>(ch->color) & 0xFFFFFF;
                 c.font = FontIndex(ctx, ch->font, page, seen);
+                c.originX = ch->origin.x, c.originY = ch->origin.y;
+                c.baselineKnown = true;
                 line.chars.push_back(c);
             }
             if (!line.chars.empty()) block.lines.push_back(std::move(line));

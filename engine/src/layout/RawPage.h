@@ -32,6 +32,10 @@ struct TRawFont {
     bool italic = false;
     bool serif = false;
     bool monospaced = false;
+    // Vertical metrics in em, as the font program states them (ascender
+    // above the baseline positive, descender below negative); 0 when the
+    // font gives none.
+    float ascender = 0, descender = 0;
 };
 
 struct TRawChar {
@@ -40,6 +44,13 @@ struct TRawChar {
     float size = 0;
     uint32_t rgb = 0;     // 0xRRGGBB
     int font = -1;        // index into TRawPage::fonts
+    // Pen position on the baseline; baselineKnown false for characters
+    // made without one (hand-built pages).
+    float originX = 0, originY = 0;
+    bool baselineKnown = false;
+    // Underline and strike-through found for the character, as the page
+    // model's style bits.
+    int32_t decoration = 0;
 };
 
 struct TRawLine {

@@ -238,15 +238,27 @@ void CTableCreator::WriteTableProperties(const TFmtTable& table, TinyXMLNodeW* t
     const CSectionGeometry& g = m_documentState.geometry;
     TinyXMLNodeW* tblPr = tbl->Add("w:tblPr");
     tblPr->Add("w:tblStyle")->Attr("w:val", "a6");
-    // tblpX and tblpY are measured from the margins, where Word places the
-    // table.
-    tblPr->Add("w:tblpPr")
-        ->Attr("w:leftFromText", "180")
-        ->Attr("w:rightFromText", "180")
-        ->Attr("w:vertAnchor", "page")
-        ->Attr("w:horzAnchor", "page")
-        ->Attr("w:tblpX", TwipsText(table.box.x - g.left))
-        ->Attr("w:tblpY", TwipsText(table.box.y - g.top));
+    if (table.pagePlaced) {
+        // Anchored to the page itself: every reader floats such a table at
+        // its place, where a wide margin-relative one may be put in line.
+        tblPr->Add("w:tblpPr")
+            ->Attr("w:leftFromText", "180")
+            ->Attr("w:rightFromText", "180")
+            ->Attr("w:vertAnchor", "page")
+            ->Attr("w:horzAnchor", "page")
+            ->Attr("w:tblpX", TwipsText(table.box.x))
+            ->Attr("w:tblpY", TwipsText(table.box.y));
+    } else {
+        // tblpX and tblpY are measured from the margins, where Word places
+        // the table.
+        tblPr->Add("w:tblpPr")
+            ->Attr("w:leftFromText", "180")
+            ->Attr("w:rightFromText", "180")
+            ->Attr("w:vertAnchor", "page")
+            ->Attr("w:horzAnchor", "page")
+            ->Attr("w:tblpX", TwipsText(table.box.x - g.left))
+            ->Attr("w:tblpY", TwipsText(table.box.y - g.top));
+    }
     tblPr->Add("w:tblW")->Attr("w:w", "0")->Attr("w:type", "auto");
     tblPr->Add("w:tblLayout")->Attr("w:type", "fixed");
     tblPr->Add("w:tblLook")->Attr("w:val", "04A0");

@@ -189,6 +189,13 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     TinyXMLNodeW* rPr = run->Add("w:rPr");
     WriteRunProperties(rPr, piece);
     rPr->Add("w:noProof")->Attr("w:val", "true");
+    if (attr.rightToLeft) {
+        // Right-to-left scripts take the complex-script size and style.
+        rPr->Add("w:rtl");
+        if (attr.style & nsVHPDF::kStyleBold) rPr->Add("w:bCs");
+        if (attr.style & nsVHPDF::kStyleItalic) rPr->Add("w:iCs");
+        rPr->Add("w:szCs")->Attr("w:val", std::to_string(HalfPoints(SizeOf(piece))));
+    }
     TinyXMLNodeW* spacing = Child(rPr, "w:spacing");
     if (!spacing) spacing = rPr->Add("w:spacing")->Attr("w:val", "0");
 

@@ -378,6 +378,7 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
 
     TinyXMLNodeW* pPr = p->Add("w:pPr");
     AppendTabList(pPr, m_context.tabStops);
+    if (paragraph.rightToLeft) pPr->Add("w:bidi");
     pPr->Add("w:spacing")
         ->Attr("w:before", "0")
         ->Attr("w:after", "0")
@@ -385,14 +386,25 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
         ->Attr("w:lineRule", "exact");
 
     m_indentation = std::make_unique<TinyXMLNodeW>("w:ind");
-    if (c <= 0) m_indentation->Attr("w:left", TwipsText(C.x - g.left));
-    if (c == 0) {
-        const float overflow = P.right() + (C.x - g.left) - C.right();
-        if (overflow > 0) m_extraWidth0 = std::max(m_extraWidth0, overflow);
+    if (paragraph.rightToLeft) {
+        // A right-to-left paragraph starts at its right edge: "left" and the
+        // first-line indent are measured from the right margin, and "left"
+        // alignment is the start side.
+        const float rightEdge = g.pageBox.width - g.right;
+        if (c <= 0) m_indentation->Attr("w:left", TwipsText(rightEdge - C.right()));
+        float first = C.right() - P.right();
+        if (C.width < P.width + first) first = C.width - P.width;
+        SetFirstLineIndent(m_indentation.get(), Twips(first));
+    } else {
+        if (c <= 0) m_indentation->Attr("w:left", TwipsText(C.x - g.left));
+        if (c == 0) {
+            const float overflow = P.right() + (C.x - g.left) - C.right();
+            if (overflow > 0) m_extraWidth0 = std::max(m_extraWidth0, overflow);
+        }
+        float first = P.x - C.x;
+        if (C.width < P.width + first) first = C.width - P.width;
+        SetFirstLineIndent(m_indentation.get(), Twips(first));
     }
-    float first = P.x - C.x;
-    if (C.width < P.width + first) first = C.width - P.width;
-    SetFirstLineIndent(m_indentation.get(), Twips(first));
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 

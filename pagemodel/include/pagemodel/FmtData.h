@@ -97,6 +97,9 @@ public:
     uint8_t colorSet = 0;  // non-zero when color is given
     uint8_t carriedByte = 0;
     TFmtRGB color;
+    // Set when the run reads right to left (written as such by producers
+    // that know it; others ignore it).
+    uint8_t rightToLeft = 0;
 
     // The name to write: the alternate name whenever it is given.
     const std::u16string& EffectiveFontName() const {
@@ -166,6 +169,8 @@ public:
 
     int32_t elementType = 0;
     TFmtDataPtr subElement;  // visited before the children (floating layer)
+    // Set on a paragraph whose base direction is right to left.
+    uint8_t rightToLeft = 0;
 };
 
 struct TFmtPageGeometry {
@@ -254,6 +259,9 @@ public:
 
     std::vector<std::vector<TFmtDataPtr>> rows;  // cells are TFmtShow boxes
     std::vector<TFmtMergeRecordPtr> merges;      // one per written cell
+    // Set when the box is the table's place on the page, to be kept
+    // there whatever flows around it (written anchored to the page).
+    uint8_t pagePlaced = 0;
 };
 
 // ---- drawn paths ----

@@ -281,3 +281,29 @@ TEST_F(TableCreatorTest, RowsOfUnequalLengthAndEmptyTables) {
     EXPECT_FALSE(Create(TFmtDataPtr(), kModeFloating, empty));
     EXPECT_FALSE(Create(TFmtDataPtr(new TFmtText), kModeFloating, empty));
 }
+
+// A table the engine placed on the page is anchored to the page at its own
+// box, so a reader floats it there whatever its width; an unplaced one
+// keeps the margin-relative form.
+TEST_F(TableCreatorTest, PagePlacedTableIsAnchoredToThePage) {
+    struct TCase {
+        uint8_t placed;
+        const char* vertical;
+        const char* x;
+        const char* y;
+    };
+    for (const TCase& c : {TCase{1, "page", "1440", "2000"}, TCase{0, nullptr, "360", "1280"}}) {
+        auto table = Grid(72, 100, {200, 250}, {20});
+        AddSingleCells(*table, {});
+        table->pagePlaced = c.placed;
+        TinyXMLNodeW target("w:body");
+        Create(table, kModeFloating, target);
+        const TiXmlElement* tblpPr =
+            TiXmlHandle(&target).FirstChild("w:tbl").FirstChild("w:tblPr").FirstChild("w:tblpPr").ToElement();
+        ASSERT_NE(tblpPr, nullptr);
+        const char* vertical = tblpPr->Attribute("w:vertAnchor");
+        EXPECT_EQ(vertical ? std::string(vertical) : "", c.vertical ? std::string(c.vertical) : "");
+        EXPECT_STREQ(tblpPr->Attribute("w:tblpX"), c.x);
+        EXPECT_STREQ(tblpPr->Attribute("w:tblpY"), c.y);
+    }
+}

@@ -1,0 +1,94 @@
+#include "layout/FlowSettle.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// A full-width block, or all the blocks of one column group.
+struct TUnit {
+    size_t first = 0, last = 0;  // blocks [first, last)
+    TRawRect box{0, 0, 0, 0};
+    bool group = false;
+    double weight = 0;
+};
+
+std::vector<TUnit> Units(const std::vector<TTextBlock>& flow) {
+    std::vector<TUnit> units;
+    for (size_t i = 0; i < flow.size(); ++i) {
+        const TTextBlock& b = flow[i];
+        bool joins = b.group >= 0 && !units.empty() && units.back().group && flow[i - 1].group == b.group;
+        if (!joins) {
+            TUnit u;
+            u.first = i;
+            u.group = b.group >= 0;
+            u.box = b.box;
+            units.push_back(u);
+        }
+        TUnit& u = units.back();
+        u.last = i + 1;
+        u.box.Unite(b.box);
+        u.weight += static_cast<double>(b.lines.size());
+    }
+    return units;
+}
+
+float VerticalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(a.y1, b.y1) - std::max(a.y0, b.y0); }
+float HorizontalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(a.x1, b.x1) - std::max(a.x0, b.x0); }
+
+}  // namespace
+
+void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSettings& s) {
+    if (!s.enabled) return;
+    std::vector<TUnit> units = Units(ordered.flow);
+    size_t n = units.size();
+    std::vector<bool> keep(n, true);
+    // Full-width text inside a column group's band belongs to neither flow.
+    for (size_t i = 0; i < n; ++i) {
+        if (units[i].group) continue;
+        for (const TUnit& g : units)
+            if (g.group && VerticalOverlap(units[i].box, g.box) > s.tolerance &&
+                HorizontalOverlap(units[i].box, g.box) > 0)
+                keep[i] = false;
+    }
+    // Of the rest, the heaviest sequence in which each unit starts below
+    // the previous one's bottom; groups weigh more than any text.
+    constexpr double kGroupWeight = 1e6;
+    std::vector<double> best(n, -1);
+    std::vector<int> from(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        double w = units[i].group ? kGroupWeight : units[i].weight;
+        best[i] = w;
+        for (size_t j = 0; j < i; ++j)
+            if (best[j] >= 0 && units[i].box.y0 >= units[j].box.y1 - s.tolerance && best[j] + w > best[i])
+                best[i] = best[j] + w, from[i] = static_cast<int>(j);
+    }
+    std::vector<bool> chosen(n, false);
+    int end = -1;
+    for (size_t i = 0; i < n; ++i)
+        if (best[i] >= 0 && (end < 0 || best[i] > best[static_cast<size_t>(end)])) end = static_cast<int>(i);
+    for (int i = end; i >= 0; i = from[static_cast<size_t>(i)]) chosen[static_cast<size_t>(i)] = true;
+    // A group left out of the sequence still stays in the flow: its columns
+    // cannot float.
+    for (size_t i = 0; i < n; ++i)
+        if (units[i].group) chosen[i] = true;
+
+    std::vector<TTextBlock> flow;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t b = units[i].first; b < units[i].last; ++b) {
+            if (chosen[i]) {
+                flow.push_back(std::move(ordered.flow[b]));
+                continue;
+            }
+            for (TTextLine& line : ordered.flow[b].lines) {
+                line.z = nextZ++;
+                ordered.floating.push_back(std::move(line));
+            }
+        }
+    }
+    ordered.flow = std::move(flow);
+}
+
+}  // namespace engine

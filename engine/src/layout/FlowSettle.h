@@ -1,0 +1,22 @@
+// Stage "regions", settling: the flow is written top to bottom, each
+// paragraph below the last, so a block that starts above where the flow
+// already is (text inside a drawing placed beside a column, a label between
+// columns, a footer met early) would push the rest of the page down and
+// spill it onto a new page. Such blocks go to the floating layer, where
+// they keep their place as text boxes. Column groups always stay.
+#pragma once
+
+#include "layout/PageBuilder.h"
+
+namespace engine {
+
+struct TFlowSettleSettings {
+    bool enabled = true;
+    // A block may start this far (points) above the flow's bottom.
+    float tolerance = 2.0f;
+};
+
+// `nextZ` numbers the text boxes made.
+void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSettings& settings = {});
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+// The second-stage layout steps, each on an input made for it: small PDFs
+// written here (through extraction, as real pages go) or hand-built raw
+// pages where a PDF would need fonts the test cannot ship.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestPdf.h"
+#include "com/Text.h"
+#include "layout/FlowSettle.h"
+#include "layout/PageBuilder.h"
+#include "layout/PageExtract.h"
+#include "pdf/PdfSource.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using enginetest::WritePdf;
+
+// Page 1 of a one-page PDF with this content, extracted and laid out.
+std::string LayOutOne(const std::string& content, const std::string& mediaBox = "0 0 612 792",
+                      TRawPage* rawOut = nullptr, const TLayoutSettings& settings = {}) {
+    fs::path dir = fs::temp_directory_path() / ("engine-stage-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string pdf = WritePdf(dir / "page.pdf", {content}, false, mediaBox);
+    TPdfSource source;
+    std::string dump;
+    if (source.Open(pdf, "", "") == 1) {
+        TRawPage raw;
+        std::string error;
+        if (ExtractPage(source.Context(), source.Document(), 0, nullptr, raw, error)) {
+            dump = DumpPage(*LayOutPage(raw, settings));
+            if (rawOut) *rawOut = raw;
+        }
+    }
+    fs::remove_all(dir);
+    return dump;
+}
+
+std::string Show(const char* words, float x, float y, float size = 10) {
+    return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + words +
+           ") Tj ET ";
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(LineGeometry, LineHeightFollowsTheMainFontNotItsTallestGlyph) {
+    // 10-point text with one 30-point glyph in the line.
+    TRawPage page;
+    page.width = 300, page.height = 200;
+    page.fonts = {{"Times-Roman", false, false, true, false, 0.9f, -0.25f}};
+    TRawLine line;
+    float x = 10;
+    for (char32_t c : std::u32string(U"abcXdef")) {
+        TRawChar ch;
+        ch.c = c, ch.font = 0, ch.baselineKnown = true;
+        ch.size = c == U'X' ? 30 : 10;
+        ch.originX = x, ch.originY = 100;
+        ch.box = {x, 100 - ch.size, x + ch.size / 2, 100 + ch.size / 2};  // glyph quads of any height
+        line.chars.push_back(ch);
+        x += ch.size / 2;
+    }
+    page.blocks.push_back({{}, {line}});
+    ApplyLineGeometry(page);
+    const TRawRect& box = page.blocks[0].lines[0].box;
+    EXPECT_NEAR(box.y0, 100 - 9.0f, 0.01);  // ascender 0.9 em at 10 points
+    EXPECT_NEAR(box.y1, 100 + 2.5f, 0.01);  // descender 0.25 em
+    EXPECT_NEAR(box.x1, x, 0.01);           // the tall glyph still widens it
+}
+
+TEST(PageScale, OversizePageIsScaledWholeToFit) {
+    TRawPage raw;
+    std::string dump = LayOutOne(Show("Poster title", 100, 2800, 40) + "0 0 1 RG 4 w 100 100 m 2000 100 l S",
+                                 "0 0 2400 3000", &raw);
+    float f = 1583.0f / 3000;
+    EXPECT_NEAR(raw.height, 3000 * f, 0.5);
+    EXPECT_NEAR(raw.width, 2400 * f, 0.5);
+    ASSERT_FALSE(raw.paths.empty());
+    EXPECT_NEAR(raw.paths[0].lineWidth, 4 * f, 0.01);
+    EXPECT_NEAR(raw.paths[0].box.x1, 2000 * f, 0.5);
+    EXPECT_NE(dump.find(" 21.1 -- #000000 \"Poster title\""), std::string::npos) << dump;  // 40 pt scaled
+}
+
+// The table stage is off by default; these tests switch it on.
+TLayoutSettings WithTables() {
+    TLayoutSettings settings;
+    settings.ruledTables.enabled = true;
+    return settings;
+}
+
+std::string LayOutWithTables(const std::string& content) {
+    return LayOutOne(content, "0 0 612 792", nullptr, WithTables());
+}
+
+TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
+    // 3 x 3 grid, 100 x 20 cells from (100, 700) down; the rule between the
+    // first two cells of the top row is missing.
+    std::string grid = "0 0 0 RG 0.5 w ";
+    for (int r = 0; r <= 3; ++r) grid += "100 " + std::to_string(700 - 20 * r) + " m 400 " + std::to_string(700 - 20 * r) + " l S ";
+    grid += "100 700 m 100 640 l S 400 700 m 400 640 l S 300 700 m 300 640 l S 200 680 m 200 640 l S ";
+    grid += "0.8 0.8 1 rg 301 661 98 18 re f ";
+    std::string text = Show("Wide head", 105, 685) + Show("C", 305, 685) + Show("a1", 105, 665) +
+                       Show("b1", 205, 665) + Show("c1", 305, 665) + Show("a2", 105, 645) + Show("b2", 205, 645) +
+                       Show("c2", 305, 645);
+    std::string dump = LayOutWithTables(grid + text);
+    EXPECT_NE(dump.find("table (100.0,92.0,300.0,60.0) 3x3 page-placed"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r0-0 c0-1 bg#ffffff pens l1 t1 r1 b1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r1-1 c2-2 bg#ccccff"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "cell r"), 8) << dump;
+    // Cell text lives in the cells only; the rules are the table's now.
+    EXPECT_EQ(Count(dump, "\"Wide head\""), 1) << dump;
+    size_t table = dump.find("table"), head = dump.find("\"Wide head\"");
+    EXPECT_LT(table, head) << dump;
+    EXPECT_EQ(dump.find("polyline"), std::string::npos) << dump;
+    // No text is left to flow: the page keeps only its empty anchor block.
+    EXPECT_EQ(Count(dump, "block"), 1) << dump;
+    EXPECT_NE(dump.find("block (0.0,0.0,0.0,0.0)"), std::string::npos) << dump;
+}
+
+TEST(RuledTables, FrameWithoutTextStaysDrawing) {
+    std::string dump = LayOutWithTables("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
+                                 "100 700 m 100 600 l S 300 700 m 300 600 l S " +
+                                 Show("Outside", 100, 500));
+    EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "polyline"), 5) << dump;
+}
+
+TEST(RuledTables, OffByDefaultTheGridStaysDrawing) {
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 680 m 300 680 l S 100 660 m 300 660 l S "
+                       "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    std::string dump = LayOutOne(grid + Show("a1", 105, 685) + Show("b2", 205, 665));
+    EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"a1\""), std::string::npos) << dump;
+}
+
+TEST(RuledTables, FieldSmallerThanItsCellStaysADrawing) {
+    // Two cells, 100 x 40; a field box inside the right one, a fill that
+    // covers the left one whole.
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 660 m 300 660 l S "
+                       "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    std::string fills = "0.8 0.8 0.8 rg 100 660 100 40 re f 0.8 0.8 1 rg 250 665 45 12 re f ";
+    std::string dump = LayOutWithTables(fills + grid + Show("Name", 105, 685) + Show("Value", 205, 685));
+    EXPECT_NE(dump.find("cell r0-0 c0-0 bg#cccccc"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r0-0 c1-1 bg#ffffff"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "polygon"), 1) << dump;  // the field, kept under the table
+}
+
+TEST(RuledTables, LinesSideBySideInACellBecomeOneLine) {
+    // One wide cell over a row of two: the label and its value stand on one
+    // baseline in separate text objects; the cell writes its lines one below
+    // the other, so they must be one line, a space between.
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 400 700 l S 100 660 m 400 660 l S 100 640 m 400 640 l S "
+                       "100 700 m 100 640 l S 400 700 m 400 640 l S 250 660 m 250 640 l S ";
+    std::string dump =
+        LayOutWithTables(grid + Show("Total", 105, 680) + Show("1234", 200, 680) + Show("x", 105, 645));
+    EXPECT_NE(dump.find("\"Total 1234\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("\"1234\""), std::string::npos) << dump;
+}
+
+TEST(Decorations, RulesUnderAndThroughTextBecomeStyles) {
+    // Helvetica 12: "Under" is about 31 points wide, "Struck" about 35.
+    std::string dump = LayOutOne(Show("Under", 72, 700, 12) + Show("Struck", 200, 700, 12) +
+                                 "0 0 0 RG 0.8 w 72 698 m 103 698 l S 200 704 m 235 704 l S "
+                                 "300 600 m 500 600 l S");
+    EXPECT_NE(dump.find("underline \"Under\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("strike \"Struck\""), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "polyline"), 1) << dump;  // the rule under no text stays
+}
+
+TEST(RightToLeft, ArabicLineInVisualOrderReadsInLogicalOrder) {
+    // "سلام 12" drawn left to right as presentation forms: "12", space,
+    // then final meem, alef, initial-lam ligature pieces... as a PDF lays
+    // them out visually: 1 2 space FEE2(meem final) FE8E(alef final)
+    // FEDF(lam initial) FEB3(seen initial).
+    TRawPage page;
+    page.width = 300, page.height = 100;
+    page.fonts = {{"ArialMT", false, false, false, false, 0.9f, -0.2f}};
+    std::u32string visual = U"12 \uFEE2\uFE8E\uFEDF\uFEB3";
+    TRawLine line;
+    float x = 10;
+    for (char32_t c : visual) {
+        TRawChar ch;
+        ch.c = c, ch.font = 0, ch.size = 10, ch.box = {x, 10, x + 5, 20};
+        line.chars.push_back(ch);
+        x += 5;
+    }
+    line.box = {10, 10, x, 20};
+    page.blocks.push_back({line.box, {line}});
+    ApplyRightToLeft(page);
+    std::vector<TFontFace> faces = {CleanFontName(page.fonts[0].name)};
+    TTextLine grouped = GroupLine(page.blocks[0].lines[0], page, faces, TLayoutSettings{});
+    ASSERT_EQ(grouped.runs.size(), 1u);
+    EXPECT_EQ(grouped.runs[0].text, u"\u0633\u0644\u0627\u0645 12");
+    EXPECT_TRUE(grouped.runs[0].rightToLeft);
+    EXPECT_TRUE(grouped.rightToLeft);
+
+    // A left-to-right line is left alone.
+    TRawPage latin = page;
+    for (TRawChar& c : latin.blocks[0].lines[0].chars) c.c = U'a';
+    ApplyRightToLeft(latin);
+    EXPECT_FALSE(GroupLine(latin.blocks[0].lines[0], latin, faces, TLayoutSettings{}).rightToLeft);
+}
+
+TEST(FlowSettle, TextInsideAColumnBandLeavesTheFlow) {
+    // A heading across both columns, two columns, and a label that the
+    // arrangement left in the full-width flow although it sits beside the
+    // columns: it would send the flow back up the page.
+    auto block = [](float x0, float y0, float x1, float y1, int group, int column) {
+        TTextBlock b;
+        b.box = {x0, y0, x1, y1};
+        b.group = group, b.column = column;
+        TTextLine l;
+        l.box = b.box;
+        TTextRun r;
+        r.text = u"x";
+        l.runs.push_back(r);
+        b.lines.push_back(l);
+        return b;
+    };
+    TOrderedPage page;
+    page.flow = {block(72, 60, 540, 80, -1, 0), block(400, 300, 450, 310, -1, 0), block(72, 100, 290, 700, 0, 0),
+                 block(320, 100, 540, 700, 0, 1), block(72, 720, 540, 730, -1, 0)};
+    uint32_t z = 10;
+    SettleFlow(page, z);
+    ASSERT_EQ(page.flow.size(), 4u);
+    EXPECT_FLOAT_EQ(page.flow[0].box.y0, 60);
+    EXPECT_EQ(page.flow[1].group, 0);
+    EXPECT_EQ(page.flow[2].group, 0);
+    EXPECT_FLOAT_EQ(page.flow[3].box.y0, 720);
+    ASSERT_EQ(page.floating.size(), 1u);
+    EXPECT_FLOAT_EQ(page.floating[0].box.y0, 300);
+    EXPECT_EQ(page.floating[0].z, 10u);
+}
+
+}  // namespace
+}  // namespace engine
