@@ -519,8 +519,7 @@ void TfrmMain::ApplyLanguageTexts() {
     lstPages->addItem(T("sSelPages", "Pages: e.g.(1,3,5,6-10)"));
     lstPages->setFixedWidth(lstPages->fontMetrics().horizontalAdvance(lstPages->item(1)->text()) + 28);
     lstPages->setFixedHeight(lstPages->sizeHintForRow(0) * 2 + 6);
-    btnConvert->setText(QString());
-    btnConvert->setToolTip(T("sConvert", "Convert"));
+    // The skin draws the caption as text, so Convert keeps one.
     btnConvert->setText(T("sConvert", "Convert"));
     cbbFormat->Retranslate();
     miSuite->setText(Fill(T("sSuite", "%s Suite"), QString::fromLatin1(kCompanyName)));
@@ -1267,10 +1266,6 @@ void TfrmMain::dropEvent(QDropEvent* e) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     if (!paths.isEmpty()) DropFiles(paths);
     e->acceptProposedAction();
-}
-
-void TfrmMain::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {

@@ -104,7 +104,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
     // The body's layout; the final layout class adds its frame around it.
     virtual void BuildLayout();
