@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -605,8 +606,9 @@ bool TfrmMain::CheckOutputFolder() {
     const QString folder = NormalizeOutputFolder(btnOutputPath->text());
     switch (OutputFolderState(folder)) {
         case TFolderState::Exists:
-            // Said now rather than as a write error on every file.
-            if (!QFileInfo(folder).isWritable()) {
+            // Said now rather than as a write error on every file. A file is
+            // really made: permission bits do not tell (root, read-only mounts).
+            if (QTemporaryFile probe(folder + QStringLiteral(".dokumo-XXXXXX")); !probe.open()) {
                 InformationBox(this, QStringLiteral("Unable to write to %1").arg(folder));
                 return false;
             }

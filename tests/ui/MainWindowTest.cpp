@@ -395,18 +395,15 @@ private slots:
         QCOMPARE(Job()->Files()->Item(0)->FileStatus() == fsFinish, runs);
     }
 
-    // A folder that exists but cannot be written is refused before the run.
+    // A folder that exists but cannot be written is refused before the run
+    // (/proc takes no file from anyone, root included).
     void readOnlyFolder() {
-        if (geteuid() == 0) QSKIP("root writes to read-only folders");
-        const QString folder = m_env->OutDir() + QStringLiteral("locked/");
-        QVERIFY(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         m_window->AddFiles({CorpusFile(kOnePage)});
-        SetOutputFolder(folder);
+        SetOutputFolder(QStringLiteral("/proc/"));
         Convert();
         QVERIFY(!m_window->Converting());
-        QVERIFY(m_env->Asked(QStringLiteral("Unable to write to")));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(m_env->Asked(QStringLiteral("Unable to write to /proc/")));
+        QCOMPARE(Job()->Files()->Item(0)->FileStatus(), fsNew);
     }
 
     // The list holds at most 200 files; the rest are refused once, with a box.
