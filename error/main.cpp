@@ -8,9 +8,9 @@
 
 #include "ErrorProgram.h"
 #include "FrmError.h"
-#include "NoticeLock.h"
 #include "UtilitiesLibrary.h"
 #include "lang/LanguageMgr.h"
+#include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool WriteStartMarker(const TErrorStartup& startup, const TLanguageMgr& language
 
 int main(int argc, char* argv[]) {
     // One notice at a time: a second one ends at once.
-    TNoticeLock lock;
+    const platform::TInstanceLock lock("VHErrorMutex");
     if (!lock.Acquired()) return 0;
 
     QApplication app(argc, argv);

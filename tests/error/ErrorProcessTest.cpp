@@ -12,7 +12,6 @@
 #include <csignal>
 
 #include "ErrorTestSupport.h"
-#include "NoticeLock.h"
 
 using errortest::ReadAll;
 using errortest::WriteAll;
