@@ -22,11 +22,17 @@ install: build
 run: setup install
 	./scripts/run-main-job $(DIST)
 
+# The GoogleTest binaries run in a shuffled order; `make test SEED=N`
+# repeats the order of an earlier run.
+SEED       ?= $(shell expr $$(date +%s) % 99999 + 1)
+override SEED := $(SEED)
+
 test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOKUMO_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
+	@echo "test order seed: $(SEED) (make test SEED=$(SEED) repeats it)"
 	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_RANDOM_SEED=$(SEED) \
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
