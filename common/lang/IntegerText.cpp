@@ -1,6 +1,6 @@
 #include "lang/IntegerText.h"
 
-bool ParseIntegerText(const QString& raw, int& value) {
+bool ParseIntegerText(const QString& raw, qlonglong& value) {
     QString text = raw.trimmed();
     bool negative = text.startsWith(u'-');
     if (negative || text.startsWith(u'+')) text.remove(0, 1);
@@ -12,7 +12,14 @@ bool ParseIntegerText(const QString& raw, int& value) {
         v = text.mid(2).toLongLong(&ok, 16);
     else
         v = text.toLongLong(&ok, 10);
-    if (!ok || v > 0xFFFFFFFFLL) return false;
-    value = static_cast<int>(negative ? -v : v);
+    if (!ok) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+bool ParseIntegerText(const QString& raw, int& value) {
+    qlonglong v = 0;
+    if (!ParseIntegerText(raw, v) || v > 0xFFFFFFFFLL || v < -0xFFFFFFFFLL) return false;
+    value = static_cast<int>(v);
     return true;
 }

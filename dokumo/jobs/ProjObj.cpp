@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lang/IntegerText.h"
 #include "lang/XmlDocument.h"
 #include "platform/WholeFile.h"
 
@@ -58,19 +59,8 @@ QLocale NumberLocale() {
 
 // Decimal, or hexadecimal with "$" or "0x"; 0 for anything else.
 qlonglong IntegerFromText(const QString& raw) {
-    QString text = raw.trimmed();
-    bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+')) text.remove(0, 1);
-    bool ok = false;
     qlonglong value = 0;
-    if (text.startsWith(u'$'))
-        value = text.mid(1).toLongLong(&ok, 16);
-    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = text.mid(2).toLongLong(&ok, 16);
-    else
-        value = text.toLongLong(&ok, 10);
-    if (!ok) return 0;
-    return negative ? -value : value;
+    return ParseIntegerText(raw, value) ? value : 0;
 }
 
 QString ValueText(const QObject* object, const QMetaProperty& p) {
