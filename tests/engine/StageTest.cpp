@@ -50,13 +50,19 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(LineGeometry, LineHeightFollowsTheMainFontNotItsTallestGlyph) {
-    // 10-point text with one 30-point glyph in the line.
+// 10-point text with one 30-point glyph in the line; `scanned` puts a
+// picture of the whole page under it, as recognised text over a scan has.
+TRawPage TallGlyphPage(bool scanned, float& x) {
     TRawPage page;
     page.width = 300, page.height = 200;
     page.fonts = {{"Times-Roman", false, false, true, false, 0.9f, -0.25f}};
+    if (scanned) {
+        TRawImage picture;
+        picture.box = {0, 0, 300, 200};
+        page.images.push_back(picture);
+    }
     TRawLine line;
-    float x = 10;
+    x = 10;
     for (char32_t c : std::u32string(U"abcXdef")) {
         TRawChar ch;
         ch.c = c, ch.font = 0, ch.baselineKnown = true;
@@ -66,12 +72,29 @@ TEST(LineGeometry, LineHeightFollowsTheMainFontNotItsTallestGlyph) {
         line.chars.push_back(ch);
         x += ch.size / 2;
     }
+    line.box = {10, 70, x, 115};
     page.blocks.push_back({{}, {line}});
+    return page;
+}
+
+TEST(LineGeometry, LineHeightFollowsTheMainFontNotItsTallestGlyph) {
+    float x = 0;
+    TRawPage page = TallGlyphPage(false, x);
     ApplyLineGeometry(page);
     const TRawRect& box = page.blocks[0].lines[0].box;
     EXPECT_NEAR(box.y0, 100 - 9.0f, 0.01);  // ascender 0.9 em at 10 points
     EXPECT_NEAR(box.y1, 100 + 2.5f, 0.01);  // descender 0.25 em
     EXPECT_NEAR(box.x1, x, 0.01);           // the tall glyph still widens it
+}
+
+TEST(LineGeometry, TextOverAScanKeepsItsGlyphBoxes) {
+    float x = 0;
+    TRawPage page = TallGlyphPage(true, x);
+    ApplyLineGeometry(page);
+    const TRawRect& box = page.blocks[0].lines[0].box;
+    EXPECT_NEAR(box.y0, 70, 0.01);
+    EXPECT_NEAR(box.y1, 115, 0.01);
+    EXPECT_NEAR(page.blocks[0].lines[0].chars[3].box.y0, 70, 0.01);
 }
 
 TEST(PageScale, OversizePageIsScaledWholeToFit) {

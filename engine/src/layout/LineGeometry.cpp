@@ -44,6 +44,9 @@ void MainSizeAndBaseline(const TRawLine& line, float& size, float& baseline) {
 
 void ApplyLineGeometry(TRawPage& page, const TLineGeometrySettings& s) {
     if (!s.enabled) return;
+    const float pageArea = page.width * page.height;
+    for (const TRawImage& image : page.images)
+        if (pageArea > 0 && image.box.Width() * image.box.Height() >= s.scannedPageCover * pageArea) return;
     auto fontOf = [&](int index) -> const TRawFont* {
         return index >= 0 && static_cast<size_t>(index) < page.fonts.size() ? &page.fonts[static_cast<size_t>(index)]
                                                                             : nullptr;

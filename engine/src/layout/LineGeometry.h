@@ -17,6 +17,10 @@ struct TLineGeometrySettings {
     float defaultAscender = 0.80f, defaultDescender = 0.20f;
     // A line leaning more than this (sine) is rotated text, left as it is.
     float rotatedSine = 0.02f;
+    // A page one picture covers to at least this share is a scan: its text
+    // was placed by recognition over the picture, so the glyph boxes match
+    // the picture and the (placeholder) font's metrics do not. Left as it is.
+    float scannedPageCover = 0.9f;
 };
 
 // Ascender and descender (positive em) of a font as the stage uses them.
