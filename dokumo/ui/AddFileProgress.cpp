@@ -1,7 +1,6 @@
 #include "ui/AddFileProgress.h"
 
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr int kShadow = 12;  // room around the body for its shadow
 const QSize kBodySize(322, 109);
 
 QLineEdit* MakeReadOnlyField(QWidget* parent, const char* name) {
@@ -35,19 +33,14 @@ QLineEdit* MakeReadOnlyField(QWidget* parent, const char* name) {
 TfrmAddFileProgress::TfrmAddFileProgress(QWidget* owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAddFileProgress"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(kBodySize + QSize(2 * kShadow, 2 * kShadow));
+    setFixedSize(kBodySize);
 
+    // Opaque: without a compositing manager a translucent margin shows black.
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("AddForm"));
     body->setAttribute(Qt::WA_StyledBackground);
-    body->setGeometry(kShadow, kShadow, kBodySize.width(), kBodySize.height());
-    auto* shadow = new QGraphicsDropShadowEffect(body);
-    shadow->setBlurRadius(kShadow + 6);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    body->setGraphicsEffect(shadow);
+    body->setGeometry(rect());
 
     m_title = new QLabel(LangText(QStringLiteral("sAddPDFFile"), QStringLiteral("Add PDF Files…")), body);
     m_title->setObjectName(QStringLiteral("lblAddTitle"));
