@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapters/HtmlProducer.h"
 #include "adapters/ImageProducer.h"
 #include "adapters/TxtProducer.h"
 #include "com/Log.h"
@@ -72,7 +73,7 @@ std::vector<TAdapterEntry> LoadAdapterList(const std::string& folder) {
     pdf.info = {u"pdf documents iterator", u".pdf", u"1.7", 1, 1};
     list.push_back(pdf);
 
-    for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput}) {
+    for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput}) {
         TAdapterEntry builtIn;
         builtIn.kind = kind;
         CFileItr* producer = CreateProducer(builtIn);
@@ -104,6 +105,8 @@ CFileItr* CreateProducer(const TAdapterEntry& entry) {
             return CreateTxtProducer();
         case TAdapterKind::kImageOutput:
             return CreateImageProducer();
+        case TAdapterKind::kHtmlOutput:
+            return CreateHtmlProducer();
         case TAdapterKind::kPlugin: {
             void* adapter = nullptr;
             if (!entry.production || entry.production(&adapter, nullptr) != 0) return nullptr;

@@ -1,5 +1,6 @@
 #include "adapters/ProducerDocObject.h"
 
+#include "adapters/HtmlProducer.h"
 #include "adapters/ImageProducer.h"
 #include "com/Log.h"
 #include "com/Text.h"
@@ -100,6 +101,12 @@ bool TProducerDocObject::ExtractsImages() {
     std::lock_guard lock(m_mutex);
     auto* images = dynamic_cast<TImageProducer*>(m_adapter);
     return images && images->ExtractsImages();
+}
+
+bool TProducerDocObject::WantsPagePictures() {
+    std::lock_guard lock(m_mutex);
+    auto* html = dynamic_cast<THtmlProducer*>(m_adapter);
+    return html && html->WantsPagePictures();
 }
 
 int32_t TProducerDocObject::PutPicture(int32_t pageNumber, const TRaster& picture) {

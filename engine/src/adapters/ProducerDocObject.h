@@ -37,6 +37,9 @@ public:
     // Image output: pages go as pictures, or as the images they draw.
     bool IsImageOutput() const { return m_entry.kind == TAdapterKind::kImageOutput; }
     bool ExtractsImages();
+    // A producer that writes pages as pictures (HTML with 1003) gets them
+    // whatever the input's mode.
+    bool WantsPagePictures();
     int32_t PutPicture(int32_t pageNumber, const TRaster& picture);
     int32_t PutImages(int32_t pageNumber, const std::vector<TPageImage>& images);
 

@@ -168,7 +168,7 @@ private:
         nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> page;
         std::string error;
         std::string picture;
-        bool pictureMode = m_input->PageImageMode();
+        bool pictureMode = m_input->PageImageMode() || m_output->WantsPagePictures();
         TPdfDocObject::TReadResult read;
         std::vector<int32_t> warnings;
         try {
