@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -214,12 +215,13 @@ void TfrmOptions::BuildExcelPage() {
     connect(sheets, &QButtonGroup::buttonToggled, this, [this] { ApplyEnablingRules(); });
 
     // PDF picture, arrow, Excel picture: what each formatting choice makes.
-    auto illustration = [page](int n) {
+    auto illustration = [this, page](int n) {
         const QString number = QString::number(n);
-        return Row({MakePicture(page, QStringLiteral("imgPDFDocument") + number, QStringLiteral("PDFDocument") + number),
-                    MakePicture(page, QStringLiteral("imgArrow") + number, QStringLiteral("Arrow")),
-                    MakePicture(page, QStringLiteral("imgExcelEffect") + number, QStringLiteral("ExcelEffect") + number)},
-                   2 * kIndent, 8);
+        QLabel* pdf = MakePicture(page, QStringLiteral("imgPDFDocument") + number, QStringLiteral("PDFDocument") + number);
+        QLabel* arrow = MakePicture(page, QStringLiteral("imgArrow") + number, QStringLiteral("Arrow"));
+        QLabel* excel = MakePicture(page, QStringLiteral("imgExcelEffect") + number, QStringLiteral("ExcelEffect") + number);
+        m_illustrations << pdf << arrow << excel;
+        return Row({pdf, arrow, excel}, 2 * kIndent, 8);
     };
     QVBoxLayout* column = ColumnOf(page);
     column->addWidget(MakeTitleBar(page, "lblTitleFormat", "Format"));
@@ -413,9 +415,7 @@ void TfrmOptions::ApplyEnablingRules() {
     rdNoFormat->setEnabled(eachPage);
     rdOriginal->setEnabled(eachPage);
     // The illustrations grey out with the choices they show.
-    for (QLabel* picture : pcOptions->widget(opExcel)->findChildren<QLabel*>())
-        if (picture->objectName().startsWith(QLatin1String("img")) && picture != imgCombineHelp)
-            picture->setEnabled(eachPage);
+    for (QLabel* picture : m_illustrations) picture->setEnabled(eachPage);
     fschckbxOnlyContent->setEnabled(rbCombine->isChecked());
     const bool cover = rbBookCover->isChecked();
     edtEpubAddCover->setEnabled(cover);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 
@@ -90,6 +91,7 @@ private:
     QRadioButton* rdOriginal = nullptr;
     QCheckBox* fschckbxOnlyContent = nullptr;
     QLabel* imgCombineHelp = nullptr;
+    QList<QLabel*> m_illustrations;  // PDF, arrow, Excel pictures of both choices
     // EPUB
     QRadioButton* rdBothTextandImage = nullptr;
     QRadioButton* rdImage = nullptr;
