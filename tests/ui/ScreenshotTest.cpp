@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
@@ -59,13 +60,23 @@ private slots:
         window->ListView()->Item(1)->SetPageScore({true, false, QStringLiteral("1-2")});
         window->ListView()->Select(2);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
-        // Mid-run: the long third file is on its way.
-        QVERIFY(QTest::qWaitFor([&] {
+        // Mid-run: the long third file is on its way. The run goes on a few
+        // milliseconds at a time, so that a fast machine cannot pass that
+        // moment between two looks.
+        const auto midway = [&] {
             const int value = window->ListView()->Item(2)->ProgressValue();
-            return (value >= 20 && value < 90) || !window->Converting();
-        }, 120000));
+            return value >= 20 && value < 90;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (window->Converting() && !midway() && clock.elapsed() < 120000) {
+            window->Driver()->Resume();
+            QTest::qWait(2);
+            window->Driver()->Pause();
+            QTest::qWait(20);
+        }
         QVERIFY(window->Converting());
-        window->Driver()->Pause();
+        QVERIFY(midway());
         QTest::qWait(150);
         QVERIFY(Save(window.get(), "window-converting.png"));
         window->Driver()->Resume();
