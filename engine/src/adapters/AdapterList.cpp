@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "adapters/EpubProducer.h"
+#include "adapters/ExcelProducer.h"
 #include "adapters/HtmlProducer.h"
 #include "adapters/ImageProducer.h"
 #include "adapters/TxtProducer.h"
@@ -75,7 +76,7 @@ std::vector<TAdapterEntry> LoadAdapterList(const std::string& folder) {
     list.push_back(pdf);
 
     for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput,
-                              TAdapterKind::kEpubOutput}) {
+                              TAdapterKind::kEpubOutput, TAdapterKind::kExcelOutput}) {
         TAdapterEntry builtIn;
         builtIn.kind = kind;
         CFileItr* producer = CreateProducer(builtIn);
@@ -111,6 +112,8 @@ CFileItr* CreateProducer(const TAdapterEntry& entry) {
             return CreateHtmlProducer();
         case TAdapterKind::kEpubOutput:
             return CreateEpubProducer();
+        case TAdapterKind::kExcelOutput:
+            return CreateExcelProducer();
         case TAdapterKind::kPlugin: {
             void* adapter = nullptr;
             if (!entry.production || entry.production(&adapter, nullptr) != 0) return nullptr;
