@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -117,4 +118,12 @@ void TfrmPassword::keyPressEvent(QKeyEvent* e) {
 void TfrmPassword::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     edtPassword->setFocus();
+}
+
+void TfrmPassword::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    // A hairline edge, so the white window stays apart from a white list.
+    QPainter painter(this);
+    painter.setPen(QColor(0xCB, 0xD5, 0xE1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

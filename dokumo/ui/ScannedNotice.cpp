@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include "jobs/DokumoError.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int kWidth = 440;
-constexpr int kHeight = 200;
+constexpr int kHeight = 176;
 constexpr int kShortLimit = 18;
 constexpr int kButtonPadding = 40;  // Continue: its caption plus this
 constexpr int kButtonRight = 60;    // Continue's left: this plus its caption from the right edge
@@ -44,7 +45,7 @@ TScanedPDFForm::TScanedPDFForm(QWidget* owner, const QString& fileName, TProduct
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
     lblNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote->setGeometry(80, 50, kWidth - 100, 70);
+    lblNote->setGeometry(80, 50, kWidth - 100, 56);
     cbDontRemind = new QCheckBox(this);
     cbDontRemind->setObjectName(QStringLiteral("cbDontRemind"));
     btnContinue = new QPushButton(this);
@@ -86,4 +87,12 @@ void TScanedPDFForm::PlaceContinue() {
 void TScanedPDFForm::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     PlaceContinue();
+}
+
+void TScanedPDFForm::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    // A hairline edge, so the white window stays apart from a white list.
+    QPainter painter(this);
+    painter.setPen(QColor(0xCB, 0xD5, 0xE1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -25,6 +25,7 @@ public:
     QPushButton* ContinueButton() const { return btnContinue; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

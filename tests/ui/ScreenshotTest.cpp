@@ -1,6 +1,12 @@
-// Screenshots of the window in a real X server: the empty list, and five
-// files in the middle of a run. Saved to the build's artifacts folder.
+// Screenshots of the window in a real X server: the empty list, five files
+// in the middle of a run, and the small windows over it (password dialog,
+// password note, about box). Saved to the build's artifacts folder.
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -8,6 +14,10 @@
 
 #include "app/MainWindowFactory.h"
 #include "jobs/DokumoProj.h"
+#include "shell/ProductConfig.h"
+#include "ui/AboutBox.h"
+#include "ui/Balloon.h"
+#include "ui/PasswordDialog.h"
 #include "UiTestSupport.h"
 
 class ScreenshotTest : public QObject {
@@ -24,6 +34,32 @@ private:
     static bool Save(QWidget* window, const char* name) {
         const QPixmap shot = window->grab();
         return !shot.isNull() && shot.save(Artifact(name));
+    }
+
+    // The main window with another top-level window painted over it where
+    // the screen shows it, as a compositing desktop would.
+    static bool SaveOver(QWidget* window, QWidget* top, const char* name) {
+        QPixmap shot = window->grab();
+        if (shot.isNull()) return false;
+        QPainter painter(&shot);
+        painter.drawPixmap(top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), top->grab());
+        painter.end();
+        return shot.save(Artifact(name));
+    }
+
+    // Runs `step` on the next modal dialog once it is shown and painted.
+    static void OnNextModal(std::function<void(QDialog*)> step) {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, step] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QTest::qWait(150);
+            step(dialog);
+        });
+        timer->start();
     }
 
 private slots:
@@ -63,6 +99,56 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window->Converting(); }, 120000));
         QTest::qWait(100);
         QVERIFY(Save(window.get(), "window-done.png"));
+        m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
+        window->close();
+    }
+
+    void smallWindows() {
+        TfrmBalloon::SetPasswordNoteEnabled(true);
+        auto window = m_env->NewWindow();
+        window->resize(1040, 680);
+        window->move(60, 40);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->findChild<QLineEdit*>(QStringLiteral("btnOutputPath"))->setText(m_env->OutDir());
+        QCOMPARE(window->AddFiles({CorpusFile("links-libreoffice-writer.pdf"),
+                                   CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf"),
+                                   CorpusFile("encrypted-user-password-libreoffice.pdf")}),
+                 3);
+        QPointer<TfrmBalloon> note = window->PasswordNote();
+        QVERIFY(note);
+        QVERIFY(QTest::qWaitForWindowExposed(note.data()));
+        QTest::qWait(150);
+        QVERIFY(SaveOver(window.get(), note, "password-balloon.png"));
+
+        bool saved = false;
+        OnNextModal([&](QDialog* dialog) {
+            auto* password = qobject_cast<TfrmPassword*>(dialog);
+            QTest::keyClicks(password->PasswordEdit(), QStringLiteral("secret"));
+            QTest::qWait(100);
+            saved = SaveOver(window.get(), dialog, "password-dialog.png");
+            password->reject();
+        });
+        window->UnlockFile(2);
+        QVERIFY(saved);
+
+        saved = false;
+        OnNextModal([&](QDialog* dialog) {
+            saved = SaveOver(window.get(), dialog, "about-box.png");
+            dialog->accept();
+        });
+        window->findChild<QMenu*>(QStringLiteral("pmHelp"))->findChild<QAction*>(QStringLiteral("miAbout"))->trigger();
+        QVERIFY(saved);
+
+        saved = false;
+        m_env->Config().ShowScanForm = true;
+        OnNextModal([&](QDialog* dialog) {
+            saved = SaveOver(window.get(), dialog, "scanned-notice.png");
+            dialog->accept();
+        });
+        QCOMPARE(window->AddFiles({CorpusFile("scanned-office-scanner-ccitt-ocr.pdf")}), 1);
+        m_env->Config().ShowScanForm = false;
+        QVERIFY(saved);
         m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
         window->close();
     }
