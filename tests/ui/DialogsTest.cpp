@@ -98,6 +98,12 @@ private:
 
     TFSFileListView* List() { return m_window->ListView(); }
     TDokumoProj* Job() { return m_window->Job(); }
+    // The row of a corpus file (a batch sorts its paths).
+    int RowOf(const char* name) {
+        for (int i = 0; i < Job()->Files()->Count(); ++i)
+            if (Job()->Files()->Item(i)->Source() == CorpusFile(name)) return i;
+        qFatal("%s is not in the list", name);
+    }
     template <typename T>
     T* Child(const char* name) {
         T* child = m_window->findChild<T*>(QLatin1String(name));
@@ -128,6 +134,13 @@ private slots:
             m_window->close();
             m_window.reset();
         }
+        // The add-files progress window is a top-level of its own that closes
+        // itself a moment after its batch.
+        QTRY_VERIFY(![] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("frmAddFileProgress")) return true;
+            return false;
+        }());
     }
 
     // A wrong password three times: three boxes, then Cancel leaves the file
@@ -135,8 +148,9 @@ private slots:
     // and its password is found in no file of the program.
     void unlockLockedFile() {
         QCOMPARE(m_window->AddFiles({CorpusFile(kOnePage), CorpusFile(kLocked)}), 2);
-        TFileListItem* row = List()->Item(1);
-        TFileInfo* file = Job()->Files()->Item(1);
+        const int locked = RowOf(kLocked);
+        TFileListItem* row = List()->Item(locked);
+        TFileInfo* file = Job()->Files()->Item(locked);
         QCOMPARE(row->IconSkin(), QStringLiteral("btnPDFIconLocked"));
 
         TModalSteps steps;
@@ -165,7 +179,7 @@ private slots:
         // Through the context menu's "Unlock" this time.
         m_env->Reset();
         steps.Add([](QDialog* d) { TypePassword(d, QString::fromLatin1(kLockedPassword)); });
-        List()->Select(1);
+        List()->Select(locked);
         auto* unlock = Child<QMenu>("pmFileList")->findChild<QAction*>(QStringLiteral("miUnlock"));
         emit List()->ContextMenuAt(QPoint(10, 10));
         QVERIFY(unlock->isVisible() && unlock->isEnabled());
@@ -266,15 +280,15 @@ private slots:
         QVERIFY(continuePlaced);
         QCOMPARE(shownNames, QStringList({QStringLiteral("\"scanned…-ocr.pdf\" is a scanned PDF."),
                                           QStringLiteral("\"scanned…gray.pdf\" is a scanned PDF.")}));
-        QCOMPARE(List()->Item(0)->IconSkin(), QStringLiteral("btnPDFIconScan"));
-        QCOMPARE(List()->Item(1)->IconSkin(), QStringLiteral("btnPDFIcon"));
-        QCOMPARE(List()->Item(2)->IconSkin(), QStringLiteral("btnPDFIconScan"));
+        QCOMPARE(List()->Item(RowOf(kScanned))->IconSkin(), QStringLiteral("btnPDFIconScan"));
+        QCOMPARE(List()->Item(RowOf(kOnePage))->IconSkin(), QStringLiteral("btnPDFIcon"));
+        QCOMPARE(List()->Item(RowOf(kScanned2))->IconSkin(), QStringLiteral("btnPDFIconScan"));
         QVERIFY(!m_env->Config().ShowScanForm);
         TIniFile saved(m_env->Config().FileName());
         QCOMPARE(saved.ReadBool(QStringLiteral("OTHER"), QStringLiteral("ShowScanForm"), true), false);
 
         QCOMPARE(m_window->AddFiles({CorpusFile(kScanned3)}), 1);
-        QCOMPARE(List()->Item(3)->IconSkin(), QStringLiteral("btnPDFIconScan"));
+        QCOMPARE(List()->Item(RowOf(kScanned3))->IconSkin(), QStringLiteral("btnPDFIconScan"));
         QTest::qWait(50);
         QCOMPARE(steps.Shown, 2);
     }
@@ -397,8 +411,9 @@ private slots:
         QPointer<TfrmBalloon> note = m_window->PasswordNote();
         QVERIFY(note);
         QCOMPARE(note->Style(), 0);
-        QVERIFY(note->Layout().TailOnTop());  // the second row is among the first five
-        QWidget* icon = List()->Item(1)->View()->IconButton();
+        QVERIFY(note->Layout().TailOnTop());  // a row among the first five
+        const int locked = RowOf(kLocked);
+        QWidget* icon = List()->Item(locked)->View()->IconButton();
         QCOMPARE(note->pos() + note->Layout().Anchor, icon->mapToGlobal(QPoint(icon->width() / 2, icon->height())));
         QCOMPARE(note->TextLabel()->text(),
                  QStringLiteral("This file is password protected. \nYou need enter the password to unlock it."));
@@ -407,7 +422,7 @@ private slots:
         m_window->activateWindow();
         QTRY_VERIFY(note.isNull());
 
-        m_window->ShowPasswordNote(1);
+        m_window->ShowPasswordNote(locked);
         note = m_window->PasswordNote();
         QVERIFY(note);
         note->DontShowBox()->click();
@@ -422,17 +437,18 @@ private slots:
     // of the icon's right edge and 18 px above its bottom; leaving closes it.
     void scannedHintOnHover() {
         QCOMPARE(m_window->AddFiles({CorpusFile(kOnePage), CorpusFile(kScanned)}), 2);
-        TFileListItem* row = List()->Item(1);
-        emit List()->ItemIconMouseEnter(List()->Item(0), 0);
+        const int scanned = RowOf(kScanned), plain = RowOf(kOnePage);
+        TFileListItem* row = List()->Item(scanned);
+        emit List()->ItemIconMouseEnter(List()->Item(plain), plain);
         QVERIFY(!m_window->ScannedHint());
-        emit List()->ItemIconMouseEnter(row, 1);
+        emit List()->ItemIconMouseEnter(row, scanned);
         QPointer<TfrmBalloon> hint = m_window->ScannedHint();
         QVERIFY(hint);
         QCOMPARE(hint->Style(), 4);
         QCOMPARE(hint->TextLabel()->text(), QStringLiteral("This is a scanned PDF."));
         QWidget* icon = row->View()->IconButton();
         QCOMPARE(hint->pos() + hint->Layout().Anchor, icon->mapToGlobal(QPoint(icon->width() - 9, icon->height() - 18)));
-        emit List()->ItemIconMouseLeave(row, 1);
+        emit List()->ItemIconMouseLeave(row, scanned);
         QTRY_VERIFY(hint.isNull());
     }
 

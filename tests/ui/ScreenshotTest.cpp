@@ -52,8 +52,8 @@ private:
     }
 
     // Runs `step` on the next modal dialog once it is shown and painted.
-    static void OnNextModal(std::function<void(QDialog*)> step) {
-        auto* timer = new QTimer;
+    void OnNextModal(std::function<void(QDialog*)> step) {
+        auto* timer = new QTimer(this);
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, [timer, step] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -86,13 +86,21 @@ private slots:
                                    CorpusFile("scanned-office-scanner-ccitt-ocr.pdf"),
                                    CorpusFile("encrypted-user-password-libreoffice.pdf")};
         QCOMPARE(window->AddFiles(files), 5);
-        window->Job()->Files()->Item(1)->SetPageScore(QStringLiteral("1-2"));
-        window->ListView()->Item(1)->SetPageScore({true, false, QStringLiteral("1-2")});
-        window->ListView()->Select(2);
+        // The batch sorted the paths: rows are found by file.
+        const auto rowOf = [&](const QString& path) {
+            for (int i = 0; i < window->Job()->Files()->Count(); ++i)
+                if (window->Job()->Files()->Item(i)->Source() == path) return i;
+            return -1;
+        };
+        const int threePages = rowOf(CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf"));
+        const int longFile = rowOf(CorpusFile("small-pages-graph-diagrams.pdf"));
+        window->Job()->Files()->Item(threePages)->SetPageScore(QStringLiteral("1-2"));
+        window->ListView()->Item(threePages)->SetPageScore({true, false, QStringLiteral("1-2")});
+        window->ListView()->Select(longFile);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
-        // Mid-run: the long third file is on its way.
+        // Mid-run: the long file is on its way.
         QVERIFY(QTest::qWaitFor([&] {
-            const int value = window->ListView()->Item(2)->ProgressValue();
+            const int value = window->ListView()->Item(longFile)->ProgressValue();
             return (value >= 20 && value < 90) || !window->Converting();
         }, 120000));
         QVERIFY(window->Converting());
@@ -165,7 +173,7 @@ private slots:
             saved = SaveOver(window.get(), dialog, "password-dialog.png");
             password->reject();
         });
-        window->UnlockFile(2);
+        window->UnlockFile(0);  // the batch sorted the locked file first
         QVERIFY(saved);
 
         saved = false;
