@@ -21,6 +21,7 @@
 
 #include "app/MainWindowFactory.h"
 #include "jobs/DokumoProj.h"
+#include "lang/LanguageMgr.h"
 #include "shell/AppInfo.h"
 #include "shell/Customization.h"
 #include "shell/IniFile.h"
@@ -477,6 +478,7 @@ private slots:
             QCOMPARE(about->size(), QSize(TfrmAbout1::kWidth, TfrmAbout1::kHeight));
             QVERIFY(about->windowFlags() & Qt::FramelessWindowHint);
             QCOMPARE(about->windowTitle(), m_env->Config().AppTitle);
+            QVERIFY((about->frameGeometry().center() - m_window->frameGeometry().center()).manhattanLength() < 40);
             QCOMPARE(about->VersionLabel()->text(), QStringLiteral("Version  ") + AppFileVersion());
             QVERIFY(about->ProductLink()->text().contains(QStringLiteral("Product overview")));
             emit about->HomepageLink()->linkActivated(QStringLiteral("open"));
@@ -492,6 +494,22 @@ private slots:
         QCOMPARE(m_env->Opened, QList<QUrl>({QUrl(custom->HomePage), QUrl(custom->ProductPage)}));
         custom->HomePage.clear();
         custom->ProductPage.clear();
+    }
+
+    // The windows take their texts from the language's window elements; the
+    // version and link texts are built on the translated captions.
+    void translatedWindows() {
+        QVERIFY(TLanguageMgr::Instance().Select(QStringLiteral("DEU")));
+        {
+            TfrmPassword password(m_window.get(), QString());
+            QCOMPARE(password.findChild<QLabel*>(QStringLiteral("lblPrompt"))->text(),
+                     QStringLiteral("Bitte geben Sie das Kennwort der PDF-Datei ein."));
+            QCOMPARE(password.CancelButton()->text(), QStringLiteral("Abbrechen"));
+            TfrmAbout1 about(m_window.get(), QString(), QString(), QString());
+            QCOMPARE(about.VersionLabel()->text(), QStringLiteral("Ausgabe  ") + AppFileVersion());
+            QCOMPARE(about.HomepageLink()->text(), QStringLiteral("<a href=\"open\">Unsere Startseite</a>"));
+        }
+        QVERIFY(TLanguageMgr::Instance().Select(QStringLiteral("ENG")));
     }
 };
 
