@@ -208,7 +208,9 @@ private slots:
         QVERIFY(!ReadAll(job).isEmpty());
         QVERIFY(!ReadAll(job).contains(password));
         QVERIFY(!ReadAll(m_env->Config().FileName()).contains(password));
-        QVERIFY(!ReadAll(RunLog::LogFilePath(m_env->AppDir())).contains(password));
+        const QString log = ReadAll(RunLog::LogFilePath(m_env->AppDir()));
+        QVERIFY(!log.isEmpty());
+        QVERIFY(!log.contains(password));
     }
 
     // The dialog's keys: Enter does nothing while the edit is empty, Esc
