@@ -31,7 +31,6 @@ QString LinkMarkup(const QString& text) {
 TfrmAbout1::TfrmAbout1(QWidget* owner, const QString& productTitle, const QString& homePage, const QString& productPage)
     : QDialog(owner), m_homePage(homePage), m_productPage(productPage) {
     setObjectName(QStringLiteral("frmAbout1"));
-    setProperty("skinName", QStringLiteral("AboutForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(kWidth, kHeight);

@@ -1,6 +1,7 @@
 // The about box (TfrmAbout1): a borderless window with the product's title,
 // version, company and the homepage and product links. A click on it closes
-// it. UI thread only.
+// it. Its skin rules are those of "#frmAbout1" (the skin element "AboutForm").
+// UI thread only.
 #pragma once
 
 #include <QDialog>

@@ -31,7 +31,7 @@ public:
 TfrmPassword::TfrmPassword(QWidget* owner, const QString& helpPage) : QDialog(owner), m_helpPage(helpPage) {
     setObjectName(QStringLiteral("frmPassword"));
     setWindowTitle(QApplication::applicationDisplayName());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
 
     imgLock = new QLabel(this);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "jobs/DokumoError.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
@@ -31,7 +33,7 @@ QString ShortScannedName(const QString& fileName) {
 TScanedPDFForm::TScanedPDFForm(QWidget* owner, const QString& fileName, TProductConfig& config)
     : QDialog(owner), m_config(config) {
     setObjectName(QStringLiteral("ScanedPDFForm"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
 
     imgScan = new QLabel(this);
