@@ -92,7 +92,7 @@ TEST_F(HtmlOutputTest, DocumentWithTextLinksAndImages) {
     EXPECT_TRUE(prose.contains("font-style:italic;"));
 }
 
-// Links off, pictures of the pages instead of text, a background colour.
+// Links off, a background colour, pictures left out.
 TEST_F(HtmlOutputTest, SettingsChangeTheDocument) {
     const QStringList pages = Convert({CorpusFile("links-url-mailto-internal.pdf")}, [](TPDFToHtmlSetting& s) {
         s.SetHyperLink(false);
@@ -104,17 +104,15 @@ TEST_F(HtmlOutputTest, SettingsChangeTheDocument) {
     EXPECT_TRUE(plain.contains("keepachangelog.com"));
     EXPECT_TRUE(plain.contains("<body style=\"background-color:#ddeeff\">"));
 
-    const QStringList pictured =
-        Convert({CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf")}, [](TPDFToHtmlSetting& s) {
-            s.SetGenImage(true);
-        });
-    ASSERT_EQ(pictured.size(), 1);
-    const QString html = ReadText(pictured[0]);
-    EXPECT_EQ(html.count("<img class=\"page\""), 3);
-    EXPECT_FALSE(html.contains("<span"));
-    const QDir folder = QFileInfo(pictured[0]).dir();
-    EXPECT_EQ(folder.entryList({"page-*.jpg"}, QDir::Files).size(), 3);
-    EXPECT_EQ(TidyErrors(pictured[0]), 0);
+    // "Ignore Images": the text without its pictures.
+    const QStringList textOnly =
+        Convert({CorpusFile("images-word-inline.pdf")}, [](TPDFToHtmlSetting& s) { s.SetGenImage(true); });
+    ASSERT_EQ(textOnly.size(), 1);
+    const QString html = ReadText(textOnly[0]);
+    EXPECT_FALSE(html.contains("<img"));
+    EXPECT_TRUE(html.contains("<span"));
+    EXPECT_EQ(QFileInfo(textOnly[0]).dir().entryList(QDir::Files), QStringList({"index.html"}));
+    EXPECT_EQ(TidyErrors(textOnly[0]), 0);
 }
 
 }  // namespace

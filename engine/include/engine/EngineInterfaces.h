@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- identifiers and status ----
 
@@ -164,10 +165,20 @@ struct TDocumentPage {
 static_assert(offsetof(TDocumentPage, pageCount) == 4);
 
 // Code 2005 (filled by the input) and 2004 (given to the output).
+// One entry of a PDF's outline (bookmarks): its title, the 1-based page it
+// leads to (0 when it leads nowhere) and its depth (0 at the top).
+struct TOutlineEntry {
+    std::u16string title;
+    int32_t page = 0;
+    int32_t level = 0;
+};
+
 struct TPdfDocInfo {
     std::u16string title, author, subject, keywords, creator, producer;
     std::u16string creationDate, modDate;
     int32_t pageCount = 0;
+    // In document order; bounded in depth and count.
+    std::vector<TOutlineEntry> outline;
 };
 
 // GetAdapterInfo and Commit.

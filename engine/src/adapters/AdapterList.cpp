@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapters/EpubProducer.h"
 #include "adapters/HtmlProducer.h"
 #include "adapters/ImageProducer.h"
 #include "adapters/TxtProducer.h"
@@ -73,7 +74,8 @@ std::vector<TAdapterEntry> LoadAdapterList(const std::string& folder) {
     pdf.info = {u"pdf documents iterator", u".pdf", u"1.7", 1, 1};
     list.push_back(pdf);
 
-    for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput}) {
+    for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput,
+                              TAdapterKind::kEpubOutput}) {
         TAdapterEntry builtIn;
         builtIn.kind = kind;
         CFileItr* producer = CreateProducer(builtIn);
@@ -107,6 +109,8 @@ CFileItr* CreateProducer(const TAdapterEntry& entry) {
             return CreateImageProducer();
         case TAdapterKind::kHtmlOutput:
             return CreateHtmlProducer();
+        case TAdapterKind::kEpubOutput:
+            return CreateEpubProducer();
         case TAdapterKind::kPlugin: {
             void* adapter = nullptr;
             if (!entry.production || entry.production(&adapter, nullptr) != 0) return nullptr;

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class TAdapterKind { kPdfInput, kTxtOutput, kImageOutput, kHtmlOutput, kPlugin };
+enum class TAdapterKind { kPdfInput, kTxtOutput, kImageOutput, kHtmlOutput, kEpubOutput, kPlugin };
 
 struct TAdapterEntry {
     int32_t key = 0;

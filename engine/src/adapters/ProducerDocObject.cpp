@@ -1,6 +1,6 @@
 #include "adapters/ProducerDocObject.h"
 
-#include "adapters/HtmlProducer.h"
+#include "adapters/EpubProducer.h"
 #include "adapters/ImageProducer.h"
 #include "com/Log.h"
 #include "com/Text.h"
@@ -105,8 +105,8 @@ bool TProducerDocObject::ExtractsImages() {
 
 bool TProducerDocObject::WantsPagePictures() {
     std::lock_guard lock(m_mutex);
-    auto* html = dynamic_cast<THtmlProducer*>(m_adapter);
-    return html && html->WantsPagePictures();
+    auto* epub = dynamic_cast<TEpubProducer*>(m_adapter);
+    return epub && epub->WantsPagePictures();
 }
 
 int32_t TProducerDocObject::PutPicture(int32_t pageNumber, const TRaster& picture) {

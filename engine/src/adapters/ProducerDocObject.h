@@ -37,8 +37,8 @@ public:
     // Image output: pages go as pictures, or as the images they draw.
     bool IsImageOutput() const { return m_entry.kind == TAdapterKind::kImageOutput; }
     bool ExtractsImages();
-    // A producer that writes pages as pictures (HTML with 1003) gets them
-    // whatever the input's mode.
+    // A producer that writes pages as pictures (an image-only book, a
+    // book's cover) gets them whatever the input's mode.
     bool WantsPagePictures();
     int32_t PutPicture(int32_t pageNumber, const TRaster& picture);
     int32_t PutImages(int32_t pageNumber, const std::vector<TPageImage>& images);

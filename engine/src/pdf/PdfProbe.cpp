@@ -85,6 +85,30 @@ bool LooksScanned(const std::string& path, const TPasswords& passwords) {
     return looked > 0 && scanned * 2 > looked;
 }
 
+namespace {
+
+constexpr int kMaxOutlineDepth = 8;
+constexpr size_t kMaxOutlineEntries = 5000;
+
+// MuPDF gives the outline as a tree it has already cut at loops; its
+// depth and size are bounded here all the same.
+void CollectOutline(fz_context* ctx, fz_document* doc, fz_outline* node, int level,
+                    std::vector<TOutlineEntry>& out) {
+    for (; node && out.size() < kMaxOutlineEntries; node = node->next) {
+        TOutlineEntry entry;
+        entry.title = ToUtf16(node->title ? node->title : "");
+        entry.level = level;
+        int page = -1;
+        TFzError error;
+        if (FzCall(ctx, error, [&]() noexcept { page = fz_page_number_from_location(ctx, doc, node->page); }))
+            entry.page = page >= 0 ? page + 1 : 0;
+        out.push_back(std::move(entry));
+        if (level + 1 < kMaxOutlineDepth) CollectOutline(ctx, doc, node->down, level + 1, out);
+    }
+}
+
+}  // namespace
+
 void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
     fz_context* ctx = source.Context();
     fz_document* doc = source.Document();
@@ -107,6 +131,20 @@ void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
     info.creationDate = field(FZ_META_INFO_CREATIONDATE);
     info.modDate = field(FZ_META_INFO_MODIFICATIONDATE);
     info.pageCount = source.PageCount();
+    info.outline.clear();
+    fz_outline* outline = nullptr;
+    TFzError error;
+    if (!FzCall(ctx, error, [&]() noexcept { outline = fz_load_outline(ctx, doc); })) {
+        LogLine("outline not read: %s", error.message);
+        return;
+    }
+    try {
+        CollectOutline(ctx, doc, outline, 0, info.outline);
+    } catch (...) {
+        fz_drop_outline(ctx, outline);
+        throw;
+    }
+    fz_drop_outline(ctx, outline);
 }
 
 namespace {
