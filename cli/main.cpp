@@ -105,7 +105,7 @@ int Convert(const TCliOptions& options) {
     const bool custom = !outDir.isEmpty();
     for (int i = 0; i < sources.size(); ++i) {
         const QString plain = PlainTargetPath(sources[i], outDir, ext, custom);
-        if (!options.Redo && TargetExists(plain, ext) && QFileInfo(sources[i]).isFile()) {
+        if (!options.Redo && ResultExists(plain, ext) && QFileInfo(sources[i]).isFile()) {
             TFileResult& r = results[static_cast<size_t>(i)];
             r.Source = sources[i];
             r.State = TResultState::AlreadyConverted;

@@ -11,6 +11,7 @@
 #include "app/MainWindowFactory.h"
 #include "app/SingleInstance.h"
 #include "convert/EngineBinding.h"
+#include "jobs/DokumoProj.h"
 #include "lang/FormTemplate.h"
 #include "lang/LanguageMgr.h"
 #include "platform/ProgramFolder.h"
@@ -21,6 +22,7 @@
 #include "shell/ProductConfig.h"
 #include "shell/RunLog.h"
 #include "ui/MessageBox.h"
+#include "ui/OptionsDialog.h"
 #include "ui/Skin.h"
 
 namespace {
@@ -30,6 +32,12 @@ int WriteTemplates(TFormTemplateMode mode, const QString& path, const TMainWindo
     RegisterBuiltInForm(QStringLiteral("TfrmMainExEX"), [context] {
         std::unique_ptr<QWidget> window = CreateMainWindow(context);
         return window;
+    });
+    RegisterBuiltInForm(QStringLiteral("TfrmOptions"), [] {
+        auto* job = new TDokumoProj();
+        auto dialog = std::make_unique<TfrmOptions>(job, std::function<void()>());
+        job->setParent(dialog.get());  // freed with the dialog
+        return std::unique_ptr<QWidget>(std::move(dialog));
     });
     std::vector<std::unique_ptr<QWidget>> forms;
     QList<const QWidget*> list;

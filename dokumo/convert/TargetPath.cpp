@@ -1,5 +1,6 @@
 #include "convert/TargetPath.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "jobs/PDFProj.h"
@@ -48,6 +49,14 @@ bool TargetExists(const QString& outFile, const QString& ext) {
     if (ext.compare(kHtmlExt, Qt::CaseInsensitive) == 0 && outFile.endsWith(kIndexPage))
         return QFileInfo(outFile.left(outFile.size() - kIndexPage.size())).exists();
     return QFileInfo(outFile).exists();
+}
+
+bool ResultExists(const QString& outFile, const QString& ext) {
+    if (outFile.isEmpty()) return false;
+    const QFileInfo target(outFile);
+    if (ext.compare(kImageExt, Qt::CaseInsensitive) == 0)
+        return target.isDir() && !QDir(outFile).entryList({target.fileName() + QStringLiteral("_*")}, QDir::Files).isEmpty();
+    return target.isFile();
 }
 
 QString PlainTargetPath(const QString& source, const QString& folder, const QString& ext, bool customFolder) {

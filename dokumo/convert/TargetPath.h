@@ -22,6 +22,11 @@ QString PlainTargetPath(const QString& source, const QString& folder, const QStr
 // Whether a target (file, HTML page folder or image folder) exists.
 bool TargetExists(const QString& outFile, const QString& ext);
 
+// Whether a result of this format is at `outFile`: the file; for HTML the
+// page in its folder; for images a picture named after the folder in it.
+// A folder another format left there is not one.
+bool ResultExists(const QString& outFile, const QString& ext);
+
 // Gives every file of `job` its target for the job's output format. Unless
 // `redoAll`, a file that is not fsNew and whose target still exists keeps
 // both; every other file goes back from fsFinish to fsNew and gets a fresh

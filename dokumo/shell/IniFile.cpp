@@ -69,6 +69,10 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 }
 
 void TIniFile::WriteEntries(const std::initializer_list<Entry>& entries) {
+    WriteEntries(QList<Entry>(entries));
+}
+
+void TIniFile::WriteEntries(const QList<Entry>& entries) {
     const auto fail = [this] { throw EDokumoError(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
     const QFileInfo info(m_fileName);
     // A read-only file stays read-only: replacing it would bypass that.

@@ -3,6 +3,7 @@
 // duplicate keys counts, and a write creates file, section or key.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -42,6 +43,7 @@ public:
     // Writes several keys in one go (same guarantees). A value holding a
     // line break cannot be stored in an INI file; its key is left as it was.
     void WriteEntries(const std::initializer_list<Entry>& entries);
+    void WriteEntries(const QList<Entry>& entries);
 
 private:
     QString m_fileName;

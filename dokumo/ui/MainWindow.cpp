@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 #include "platform/VHUtilities.h"
 #include "shell/AppInfo.h"
 #include "shell/Customization.h"
+#include "shell/FormatSettingsStore.h"
 #include "shell/ProductConfig.h"
 #include "shell/RunLog.h"
 #include "ui/AboutBox.h"
@@ -44,6 +46,7 @@
 #include "ui/FileProbe.h"
 #include "ui/MainWindowEx.h"
 #include "ui/MessageBox.h"
+#include "ui/OptionsDialog.h"
 #include "ui/OutputFolder.h"
 #include "ui/PasswordDialog.h"
 #include "ui/ScannedNotice.h"
@@ -285,8 +288,16 @@ void TfrmMain::CreateControls() {
     connect(btnSetting, &QPushButton::clicked, this, [this] {
         if (m_optionsOpen) return;
         m_optionsOpen = true;
-        // The options dialog opens here once it exists.
-        m_optionsOpen = false;
+        const QScopeGuard closed([this] { m_optionsOpen = false; });
+        TfrmOptions options(m_job.get(), [this] {
+            if (m_context.Customization) OpenCustomization(m_context.Customization->HelpOnlinePage);
+        }, this);
+        if (options.exec() != QDialog::Accepted) return;
+        try {
+            SaveFormatSettings(m_context.Config->Ini(), *m_job);
+        } catch (const EDokumoError& e) {
+            RunLog::WriteLog(e.Message());  // the settings hold for this run
+        }
     });
     connect(rdSource, &QRadioButton::clicked, this, [this] { SetCustomFlag(false); });
     connect(rdCustom, &QRadioButton::clicked, this, [this] { SetCustomFlag(true); });
@@ -557,6 +568,7 @@ void TfrmMain::ApplyLanguageTexts() {
 void TfrmMain::CreateJob() {
     m_driver.Reset();
     m_job = std::make_unique<TDokumoProj>(m_context.Config->InFormat, m_context.Config->OutFormat);
+    LoadFormatSettings(m_context.Config->Ini(), *m_job);
 }
 
 void TfrmMain::CreateDriver() {

@@ -1,6 +1,7 @@
 // Image output end to end: dokumo-convert --to img on corpus PDFs, the
 // pictures read back by an independent reader (Pillow) and compared with
-// what poppler's pdfimages extracts.
+// what poppler's pdfimages extracts; and the folder and book formats with
+// names in other scripts.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -121,6 +122,22 @@ TEST_F(ImageOutputTest, OversizePageAndBadSource) {
     const TToolResult bad = Convert({"--out", Path("bad")}, kCorpus + "/bad-truncated-half.pdf");
     EXPECT_EQ(bad.ExitStatus, 1);
     EXPECT_TRUE(QDir(Path("bad")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Names with blanks and letters of other scripts reach every format's
+// target intact.
+TEST_F(ImageOutputTest, NamesWithBlanksAndOtherScripts) {
+    const QString name = QStringLiteral("Über résumé 日本語 مرحبا");
+    const QString source = Path(name + ".pdf");
+    ASSERT_TRUE(QFile::copy(kCorpus + "/links-libreoffice-writer.pdf", source));
+    for (const char* format : {"img", "html", "epub"}) {
+        const TToolResult run = m_runner.Run(ConverterPath(), {"--to", format, "--out", Path("out"), source});
+        EXPECT_EQ(run.ExitStatus, 0) << format << run.Out.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Path("out/" + name + "/" + name + "_1.jpg")).isFile());
+    // The picture folder has the plain name; the page takes the next free one.
+    EXPECT_TRUE(QFileInfo(Path("out/" + name + "(1)/index.html")).isFile());
+    EXPECT_TRUE(QFileInfo(Path("out/" + name + ".epub")).isFile());
 }
 
 }  // namespace

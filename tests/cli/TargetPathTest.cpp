@@ -54,6 +54,24 @@ TEST(TargetPathTest, ImagesGetAFolder) {
     EXPECT_EQ(AssignTargetPath(d + "a.pdf", {}, ".img", false), d + "a(1)");
 }
 
+// A folder of one format is not the result of another: a picture folder
+// holds no page, a page folder no pictures named after it.
+TEST(TargetPathTest, ResultsAreRecognisedByFormat) {
+    QTemporaryDir dir;
+    const QString d = dir.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(d + "a"));
+    EXPECT_TRUE(TargetExists(d + "a/index.html", ".html"));
+    EXPECT_FALSE(ResultExists(d + "a/index.html", ".html"));
+    EXPECT_FALSE(ResultExists(d + "a", ".img"));
+    Touch(d + "a/a_1.png");
+    EXPECT_TRUE(ResultExists(d + "a", ".img"));
+    Touch(d + "a/index.html");
+    EXPECT_TRUE(ResultExists(d + "a/index.html", ".html"));
+    EXPECT_FALSE(ResultExists(d + "a.docx", ".docx"));
+    Touch(d + "a.docx");
+    EXPECT_TRUE(ResultExists(d + "a.docx", ".docx"));
+}
+
 TEST(TargetPathTest, TwoSourcesOfOneNameGetTwoTargets) {
     PrepareDriverTests();
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -15,9 +16,11 @@
 
 #include "TestSupport.h"
 #include "jobs/DokumoError.h"
+#include "jobs/DokumoProj.h"
 #include "shell/AppInfo.h"
 #include "shell/CrashHook.h"
 #include "shell/Customization.h"
+#include "shell/FormatSettingsStore.h"
 #include "shell/ExceptionTrace.h"
 #include "shell/ProductConfig.h"
 #include "shell/RunLog.h"
@@ -219,6 +222,94 @@ private slots:
         ini.WriteString("OTHER", "InitDir", "/evil\n[SYSTEM]\nProductID=1");
         QCOMPARE(ini.ReadString("OTHER", "InitDir", "?"), QString("/ok/"));
         QCOMPARE(ini.ReadString("SYSTEM", "ProductID", "absent"), QString("absent"));
+    }
+
+    // Every property of the four settings survives a save and a load into a
+    // fresh job; other sections of the file stay.
+    void formatSettingsRoundTrip() {
+        WriteIni("[SYSTEM]\nDefLanguage=ENG\n");
+        TDokumoProj saved;
+        saved.HtmlSetting()->SetImageRatio(55);
+        saved.HtmlSetting()->SetHyperLink(false);
+        saved.HtmlSetting()->SetGenImage(true);
+        saved.HtmlSetting()->SetBackGround(0x123456);
+        saved.ExcelSetting()->SetMode(false);
+        saved.ExcelSetting()->SetEachPageToSingle(false);
+        saved.ExcelSetting()->SetOnlyRetainContent(true);
+        TPDFtoEPUBSetting* epub = saved.EpubSetting();
+        epub->SetBothTextAndImage(true);
+        epub->SetGenLink(true);
+        epub->SetGenImage(true);
+        epub->SetBookCover(true);
+        epub->SetImagePath(QStringLiteral("/home/u/Bilder/Umschlag ä.png"));
+        epub->SetTextColorIsCustom(true);
+        epub->SetTextColor(static_cast<int>(0xFF000008u));  // a system colour: negative as int
+        epub->SetBackColor(0x00AA00);
+        epub->SetBackColorIsCustom(true);
+        saved.ImageSetting()->SetEachPageAsAnImage(false);
+        saved.ImageSetting()->SetImageType(3);
+        TIniFile ini(Ini());
+        SaveFormatSettings(ini, saved);
+
+        TDokumoProj loaded;
+        LoadFormatSettings(ini, loaded);
+        const QList<QPair<TSetting*, TSetting*>> pairs = {{saved.HtmlSetting(), loaded.HtmlSetting()},
+                                                          {saved.ExcelSetting(), loaded.ExcelSetting()},
+                                                          {saved.EpubSetting(), loaded.EpubSetting()},
+                                                          {saved.ImageSetting(), loaded.ImageSetting()}};
+        for (const auto& [from, to] : pairs) {
+            const QMetaObject* meta = from->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty p = meta->property(i);
+                QVERIFY2(p.read(from) == p.read(to), qPrintable(QString::fromLatin1(meta->className()) + u'.' +
+                                                                QLatin1String(p.name())));
+            }
+        }
+        const TIniFile file(Ini());
+        QCOMPARE(file.ReadString("SYSTEM", "DefLanguage", "?"), QString("ENG"));
+        QCOMPARE(file.ReadString("ExcelSetting", "EachPageToSingle", "?"), QString("0"));
+        QCOMPARE(file.ReadString("EpubSetting", "TextColor", "?"), QString("-16777208"));
+        QCOMPARE(file.ReadString("EpubSetting", "ImagePath", "?"), epub->ImagePath());
+    }
+
+    // A value that does not read as the property's kind keeps the default;
+    // the good values beside it are still taken.
+    void badFormatSettingFallsBackToDefault_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("Boolean as a word") << QByteArray("[ExcelSetting]\nMode=yes") << "ExcelSetting" << "Mode" << QVariant(true);
+        QTest::newRow("Boolean out of range") << QByteArray("[ExcelSetting]\nEachPageToSingle=2") << "ExcelSetting"
+                                             << "EachPageToSingle" << QVariant(true);
+        QTest::newRow("negative percent") << QByteArray("[HtmlSetting]\nImageRatio=-5") << "HtmlSetting" << "ImageRatio"
+                                          << QVariant(100u);
+        QTest::newRow("percent not a number") << QByteArray("[HtmlSetting]\nImageRatio=abc") << "HtmlSetting"
+                                              << "ImageRatio" << QVariant(100u);
+        QTest::newRow("fraction") << QByteArray("[ImageSetting]\nImageType=3.5") << "ImageSetting" << "ImageType"
+                                  << QVariant(0);
+        QTest::newRow("empty Boolean") << QByteArray("[EpubSetting]\nBookCover=") << "EpubSetting" << "BookCover"
+                                       << QVariant(false);
+        QTest::newRow("good value, other case") << QByteArray("[htmlsetting]\nhyperlink=0") << "HtmlSetting"
+                                                << "HyperLink" << QVariant(false);
+        QTest::newRow("hexadecimal colour") << QByteArray("[EpubSetting]\nTextColor=0x00FF00") << "EpubSetting"
+                                            << "TextColor" << QVariant(0x00FF00);
+    }
+    void badFormatSettingFallsBackToDefault() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, section);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        WriteIni(line + "\n[ImageSetting]\nEachPageAsAnImage=0\n");
+        TIniFile ini(Ini());
+        TDokumoProj job;
+        LoadFormatSettings(ini, job);
+        TSetting* setting = section == "HtmlSetting"    ? static_cast<TSetting*>(job.HtmlSetting())
+                            : section == "ExcelSetting" ? static_cast<TSetting*>(job.ExcelSetting())
+                            : section == "EpubSetting"  ? static_cast<TSetting*>(job.EpubSetting())
+                                                        : static_cast<TSetting*>(job.ImageSetting());
+        QCOMPARE(setting->property(property.toLatin1().constData()), expected);
+        QVERIFY(!job.ImageSetting()->EachPageAsAnImage());
     }
 
     void setLanguageWithCurrentCodeChangesNothing() {

@@ -1,10 +1,13 @@
 // Screenshots of the window in a real X server: the empty list, five
-// files in the middle of a run, a batch of files being added, and the small
-// windows over it (password dialog, password note, about box, scanned-PDF
-// notice). Saved to the build's artifacts folder.
+// files in the middle of a run, a batch of files being added, the options
+// dialog over the window, and the small windows over it (password dialog,
+// password note, about box, scanned-PDF notice). Saved to the build's
+// artifacts folder.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +24,7 @@
 #include "ui/AboutBox.h"
 #include "ui/AddFileProgress.h"
 #include "ui/Balloon.h"
+#include "ui/OptionsDialog.h"
 #include "ui/PasswordDialog.h"
 #include "UiTestSupport.h"
 
@@ -46,7 +50,12 @@ private:
         QPixmap shot = window->grab();
         if (shot.isNull()) return false;
         QPainter painter(&shot);
-        painter.drawPixmap(top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), top->grab());
+        const QPoint at = top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint());
+        // No window manager here: a soft shadow stands in for a framed dialog's frame.
+        if (!(top->windowFlags() & Qt::FramelessWindowHint))
+            for (int i = 1; i <= 8; ++i)
+                painter.fillRect(QRect(at, top->size()).adjusted(-i, -i + 3, i, i + 3), QColor(15, 23, 42, 7));
+        painter.drawPixmap(at, top->grab());
         painter.end();
         return shot.save(Artifact(name));
     }
@@ -86,25 +95,27 @@ private slots:
                                    CorpusFile("scanned-office-scanner-ccitt-ocr.pdf"),
                                    CorpusFile("encrypted-user-password-libreoffice.pdf")};
         QCOMPARE(window->AddFiles(files), 5);
-        // The batch sorted the paths: rows are found by file.
-        const auto rowOf = [&](const QString& path) {
-            for (int i = 0; i < window->Job()->Files()->Count(); ++i)
-                if (window->Job()->Files()->Item(i)->Source() == path) return i;
-            return -1;
-        };
-        const int threePages = rowOf(CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf"));
-        const int longFile = rowOf(CorpusFile("small-pages-graph-diagrams.pdf"));
-        window->Job()->Files()->Item(threePages)->SetPageScore(QStringLiteral("1-2"));
-        window->ListView()->Item(threePages)->SetPageScore({true, false, QStringLiteral("1-2")});
-        window->ListView()->Select(longFile);
+        window->Job()->Files()->Item(1)->SetPageScore(QStringLiteral("1-2"));
+        window->ListView()->Item(1)->SetPageScore({true, false, QStringLiteral("1-2")});
+        window->ListView()->Select(2);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
-        // Mid-run: the long file is on its way.
-        QVERIFY(QTest::qWaitFor([&] {
-            const int value = window->ListView()->Item(longFile)->ProgressValue();
-            return (value >= 20 && value < 90) || !window->Converting();
-        }, 120000));
+        // Mid-run: the long third file is on its way. The run goes on a few
+        // milliseconds at a time, so that a fast machine cannot pass that
+        // moment between two looks.
+        const auto midway = [&] {
+            const int value = window->ListView()->Item(2)->ProgressValue();
+            return value >= 20 && value < 90;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (window->Converting() && !midway() && clock.elapsed() < 120000) {
+            window->Driver()->Resume();
+            QTest::qWait(2);
+            window->Driver()->Pause();
+            QTest::qWait(20);
+        }
         QVERIFY(window->Converting());
-        window->Driver()->Pause();
+        QVERIFY(midway());
         QTest::qWait(150);
         QVERIFY(Save(window.get(), "window-converting.png"));
         window->Driver()->Resume();
@@ -142,6 +153,53 @@ private slots:
         shooter.start(5);
         QCOMPARE(window->AddFiles(paths), 12);
         shooter.stop();
+        QVERIFY(saved);
+        m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
+        window->close();
+    }
+
+    // The dialog as it opens over the window (Excel page), and its other
+    // pages on their own.
+    void optionsDialog() {
+        auto window = m_env->NewWindow();
+        window->resize(1040, 680);
+        window->move(0, 0);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->findChild<QLineEdit*>(QStringLiteral("btnOutputPath"))->setText(m_env->OutDir());
+        QCOMPARE(window->AddFiles({CorpusFile("links-libreoffice-writer.pdf"),
+                                   CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf")}), 2);
+        // Excel chosen in the format combo, as a user would.
+        auto* formats = window->findChild<QComboBox*>(QStringLiteral("cbbFormat"));
+        const int excel = formats->findText(QStringLiteral("PDF to Excel"));
+        QVERIFY(excel >= 0);
+        formats->setCurrentIndex(excel);
+        emit formats->activated(excel);
+        bool saved = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            const bool exposed = QTest::qWaitForWindowExposed(dialog);
+            QTest::qWait(200);
+            QPixmap shot = window->grab();
+            const QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+            QPainter painter(&shot);
+            // No window manager here: a soft shadow and a border stand in for its frame.
+            for (int i = 1; i <= 8; ++i)
+                painter.fillRect(QRect(at, dialog->size()).adjusted(-i, -i + 3, i, i + 3), QColor(15, 23, 42, 7));
+            painter.drawPixmap(at, dialog->grab());
+            painter.setPen(QColor(0xCB, 0xD5, 0xE1));
+            painter.drawRect(QRect(at, dialog->size()).adjusted(-1, -1, 0, 0));
+            painter.end();
+            saved = exposed && shot.save(Artifact("options-dialog.png"));
+            for (const char* page : {"btnEpub", "btnImage", "btnHtml"}) {
+                dialog->findChild<QPushButton*>(QLatin1String(page))->click();
+                QTest::qWait(50);
+                saved = Save(dialog, (QByteArray("options-dialog-") + (page + 3) + ".png").toLower().constData()) && saved;
+            }
+            dialog->reject();
+        });
+        window->findChild<QPushButton*>(QStringLiteral("btnSetting"))->click();
         QVERIFY(saved);
         m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
         window->close();
