@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
+#include "platform/VHUtilities.h"
 #include "shell/ProductConfig.h"
 
 namespace {
@@ -33,4 +34,15 @@ bool OpenFolderWithDesktop(const QString& folder) {
     if (target.isEmpty() || !QFileInfo(target).isDir()) target = TProductConfig::MyDocumentsFolder();
     if (target.isEmpty()) return false;
     return Open(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+}
+
+void OpenCustomizationPage(const QString& url) {
+    const QString page = url.trimmed();
+    if (page.isEmpty()) return;
+    if (Hook()) {
+        Hook()(QUrl(page));
+        return;
+    }
+    const std::u16string text = page.toStdU16String();
+    VHOpenURLW(text.c_str(), 0);
 }

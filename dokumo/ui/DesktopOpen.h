@@ -13,6 +13,10 @@ bool OpenWithDesktop(const QString& path);
 // Opens a folder; a missing one is replaced by the Documents folder.
 bool OpenFolderWithDesktop(const QString& folder);
 
+// Opens a page of the customization (a web address) through the utilities
+// library's URL opener; blank values are ignored.
+void OpenCustomizationPage(const QString& url);
+
 // Receives every URL instead of the desktop (tests); empty restores.
 using TDesktopOpenHook = std::function<bool(const QUrl&)>;
 void SetDesktopOpenHook(TDesktopOpenHook hook);

@@ -38,7 +38,9 @@
 #include "shell/FormatSettingsStore.h"
 #include "shell/ProductConfig.h"
 #include "shell/RunLog.h"
+#include "ui/AboutBox.h"
 #include "ui/AddFileProgress.h"
+#include "ui/Balloon.h"
 #include "ui/DesktopOpen.h"
 #include "ui/ExcelExport.h"
 #include "ui/FileProbe.h"
@@ -46,6 +48,8 @@
 #include "ui/MessageBox.h"
 #include "ui/OptionsDialog.h"
 #include "ui/OutputFolder.h"
+#include "ui/PasswordDialog.h"
+#include "ui/ScannedNotice.h"
 #include "ui/Skin.h"
 #include "ui/TextFit.h"
 
@@ -340,6 +344,10 @@ void TfrmMain::CreateMenus() {
         const QList<int> selected = m_lstFiles->SelectedIndexes();
         if (selected.size() == 1) OpenItem(selected.first(), true);
     });
+    connect(miUnlock, &QAction::triggered, this, [this] {
+        const QList<int> selected = m_lstFiles->SelectedIndexes();
+        if (selected.size() == 1) UnlockFile(selected.first());
+    });
 
     pmHelp = new QMenu(this);
     pmHelp->setObjectName(QStringLiteral("pmHelp"));
@@ -491,14 +499,16 @@ void TfrmMain::ConnectList() {
     });
     connect(v, &TFSFileListView::ItemIconMouseEnter, this, [this](TFileListItem* item, int) {
         item->View()->IconButton()->setCursor(m_converting ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        if (item->IconSkin() == QLatin1String("btnPDFIconScan"))
-            item->View()->IconButton()->setToolTip(T("sIsScanPDF", "This is a scanned PDF."));
+        if (item->IconSkin() == QLatin1String("btnPDFIconScan")) ShowScannedHint(item);
     });
+    connect(v, &TFSFileListView::ItemIconMouseLeave, this, [this](TFileListItem*, int) { HideScannedHint(); });
     connect(v, &TFSFileListView::ItemIconClick, this, [this](TFileListItem*, int index) {
         TFileInfo* file = FileAt(index);
         if (!file) return;
-        if (file->CanOpen()) OpenItem(index, true);
-        // A locked file is unlocked with the password dialog (not yet here).
+        if (file->CanOpen())
+            OpenItem(index, true);
+        else if (!m_converting)
+            UnlockFile(index);
     });
     connect(v, &TFSFileListView::StatusLabelClick, this, [this](TFileListItem*, int index) {
         TFileInfo* file = FileAt(index);
@@ -715,7 +725,10 @@ int TfrmMain::AddFileBatch(QStringList paths) {
     m_adding = false;
     if (!problems.isEmpty()) InformationBox(this, problems.trimmed());
     const int added = m_job->Files()->Count() - firstNew;
-    if (added > 0) RefreshList(firstNew);
+    if (added > 0) {
+        RefreshList(firstNew);
+        ShowScannedNotices(firstNew);
+    }
     AfterAddFileBatch();
     return added;
 }
@@ -804,7 +817,7 @@ void TfrmMain::RefreshList(int firstNew) {
     m_lstFiles->setEnabled(true);
     if (m_job->Files()->Count() > firstNew) emit m_lstFiles->ItemChanged();
     RefreshControls();
-    m_balloonIndex = -1;
+    ShowPasswordNote(std::exchange(m_balloonIndex, -1));
     m_lstFiles->update();
 }
 
@@ -1244,13 +1257,13 @@ void TfrmMain::OpenResultFolder(int index) {
 }
 
 void TfrmMain::OpenCustomization(const QString& value) {
-    if (value.trimmed().isEmpty()) return;
-    const std::u16string url = value.toStdU16String();
-    VHOpenURLW(url.c_str(), 0);
+    OpenCustomizationPage(value);
 }
 
 void TfrmMain::ShowAbout() {
-    InformationBox(this, m_context.Config->AppTitle + QStringLiteral("\n") + QString::fromLatin1(kCompanyName));
+    const TCustomization* c = m_context.Customization;
+    TfrmAbout1 about(this, m_context.Config->ProductTitle, c ? c->HomePage : QString(), c ? c->ProductPage : QString());
+    about.exec();
 }
 
 void TfrmMain::CheckForUpdate(bool) {
@@ -1390,4 +1403,91 @@ void TfrmMain::ChangeLanguage(int row) {
     lblTitle->setText(config.AppTitle);
     QApplication::setApplicationDisplayName(config.AppTitle);
     RefreshControls();
+}
+
+// ---- locked and scanned files ----
+
+namespace {
+
+TfrmBalloon::TSettings BalloonSettingsOf(const TMainWindowContext& context) {
+    return {context.Config->ProductID, context.Customization ? context.Customization->C3 : QString()};
+}
+
+}  // namespace
+
+void TfrmMain::UnlockFile(int index) {
+    TFileInfo* file = FileAt(index);
+    if (!file || file->CanOpen() || m_converting || m_listBusy || m_adding) return;
+    EnsureDriver();
+    if (!m_driver) return;
+    const QString help = m_context.Customization ? m_context.Customization->HelpOnlinePage : QString();
+    TFileProbeAnswer answer;
+    for (;;) {
+        TfrmPassword dialog(this, help);
+        if (dialog.exec() != QDialog::Accepted) return;
+        const QString password = dialog.TakePassword();
+        setEnabled(false);
+        answer = ProbeFileInBackground(m_driver.Get(), file->Source(), password);
+        setEnabled(true);
+        if (answer.Readable && answer.PasswdRight) {
+            file->SetUserPassword(password);
+            break;
+        }
+        InformationBox(this, T("sReInputPass", "The password is not correct.") + u'\n' +
+                                 T("sReInputPass1", "Please enter the password again."));
+    }
+    file->SetTotalPage(answer.TotalPage);
+    file->SetPasswdRight(true);
+    file->SetOCRFileFlag(answer.Scanned);
+    // The selection was made while the page count was unknown.
+    file->SetPageScore(AllPagesWord());
+    file->RebuildPageList();
+    file->SetFileStatus(fsNew);
+    file->SetOutFile(QString());
+    if (TFileListItem* item = m_lstFiles->Item(index)) {
+        item->SetIconSkin(file->OCRFileFlag() ? QStringLiteral("btnPDFIconScanUnLocked")
+                                              : QStringLiteral("btnPDFIconUnLocked"));
+        item->SetPageText(QString::number(file->TotalPage()));
+        item->SetPageScore(TPageScore{true, false, AllPagesWord()});
+        SetRowStatusText(index, QString());
+    }
+    if (m_passwordNote) m_passwordNote->close();
+    RefreshControls();
+}
+
+void TfrmMain::ShowPasswordNote(int index) {
+    TFileInfo* file = FileAt(index);
+    TFileListItem* item = m_lstFiles->Item(index);
+    if (!file || !item || file->CanOpen() || !isVisible() || !TfrmBalloon::PasswordNoteEnabled()) return;
+    // The list may have been shown just now: its rows need their places.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_lstFiles->ScrollTo(index);
+    QWidget* icon = item->View()->IconButton();
+    const QPoint iconPoint = icon->mapToGlobal(QPoint(icon->width() / 2, icon->height()));
+    const QPoint listBottomLeft = m_lstFiles->mapToGlobal(QPoint(0, m_lstFiles->height()));
+    if (m_passwordNote) m_passwordNote->close();
+    m_passwordNote = TfrmBalloon::ShowPasswordNote(this, iconPoint, listBottomLeft, index < 5,
+                                                   BalloonSettingsOf(m_context));
+}
+
+void TfrmMain::ShowScannedNotices(int firstNewIndex) {
+    for (int i = std::max(0, firstNewIndex); m_job && i < m_job->Files()->Count(); ++i) {
+        TFileInfo* file = m_job->Files()->Item(i);
+        if (!m_context.Config->ShowScanForm) return;
+        if (!file->OCRFileFlag()) continue;
+        TScanedPDFForm notice(this, QFileInfo(file->Source()).fileName(), *m_context.Config);
+        notice.exec();
+    }
+}
+
+void TfrmMain::ShowScannedHint(TFileListItem* item) {
+    HideScannedHint();
+    QWidget* icon = item->View()->IconButton();
+    const QPoint spot = icon->mapToGlobal(QPoint(icon->width() - 9, icon->height() - 18));
+    m_scannedHint = TfrmBalloon::ShowBalloon(this, T("sIsScanPDF", "This is a scanned PDF."), spot, bsScannedHint,
+                                             BalloonSettingsOf(m_context));
+}
+
+void TfrmMain::HideScannedHint() {
+    if (m_scannedHint) m_scannedHint->close();
 }

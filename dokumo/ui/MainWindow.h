@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "convert/Convert.h"
+#include "ui/Balloon.h"
 #include "ui/FileListView.h"
 #include "ui/WindowMessageSink.h"
 
@@ -79,6 +80,19 @@ public:
     // order, up to the list's capacity; the number added. Returns when the
     // batch is over (the window's events flow meanwhile).
     int AddFiles(const QStringList& paths);
+    // A locked file: asks for its password until it opens or the user
+    // cancels; then the row shows the pages and the unlocked icon.
+    void UnlockFile(int index);
+    // After a batch: the password note pointing at the row of the locked
+    // file at `index` (nothing for -1, an open file or a hidden window).
+    void ShowPasswordNote(int index);
+    // After a batch: the scanned-PDF notice for each scanned file from
+    // `firstNewIndex` on, unless [OTHER] ShowScanForm is off.
+    void ShowScannedNotices(int firstNewIndex);
+    // The balloons now shown (null when none).
+    TfrmBalloon* PasswordNote() const { return m_passwordNote; }
+    TfrmBalloon* ScannedHint() const { return m_scannedHint; }
+
     bool Adding() const { return m_adding; }
     // Convert while idle, Cancel while converting (the button's handler).
     void ConvertOrCancel();
@@ -222,6 +236,10 @@ private:
     void ExportExcel();
     void ApplyStatusStyle(TFileListItem* item, const QString& text);
     void StopDriverWaiting();
+    void ShowScannedHint(TFileListItem* item);
+    void HideScannedHint();
 
     int m_pagesRow = -1;
+    QPointer<TfrmBalloon> m_passwordNote;
+    QPointer<TfrmBalloon> m_scannedHint;
 };

@@ -1,11 +1,15 @@
 // Screenshots of the window in a real X server: the empty list, five
 // files in the middle of a run, a batch of files being added, the options
-// dialog over the window. Saved to the build's artifacts folder.
+// dialog over the window, and the small windows over it (password dialog,
+// password note, about box, scanned-PDF notice). Saved to the build's
+// artifacts folder.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -16,8 +20,12 @@
 
 #include "app/MainWindowFactory.h"
 #include "jobs/DokumoProj.h"
+#include "shell/ProductConfig.h"
+#include "ui/AboutBox.h"
 #include "ui/AddFileProgress.h"
+#include "ui/Balloon.h"
 #include "ui/OptionsDialog.h"
+#include "ui/PasswordDialog.h"
 #include "UiTestSupport.h"
 
 class ScreenshotTest : public QObject {
@@ -34,6 +42,37 @@ private:
     static bool Save(QWidget* window, const char* name) {
         const QPixmap shot = window->grab();
         return !shot.isNull() && shot.save(Artifact(name));
+    }
+
+    // The main window with another top-level window painted over it where
+    // the screen shows it, as a compositing desktop would.
+    static bool SaveOver(QWidget* window, QWidget* top, const char* name) {
+        QPixmap shot = window->grab();
+        if (shot.isNull()) return false;
+        QPainter painter(&shot);
+        const QPoint at = top->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint());
+        // No window manager here: a soft shadow stands in for a framed dialog's frame.
+        if (!(top->windowFlags() & Qt::FramelessWindowHint))
+            for (int i = 1; i <= 8; ++i)
+                painter.fillRect(QRect(at, top->size()).adjusted(-i, -i + 3, i, i + 3), QColor(15, 23, 42, 7));
+        painter.drawPixmap(at, top->grab());
+        painter.end();
+        return shot.save(Artifact(name));
+    }
+
+    // Runs `step` on the next modal dialog once it is shown and painted.
+    void OnNextModal(std::function<void(QDialog*)> step) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, step] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QTest::qWait(150);
+            step(dialog);
+        });
+        timer->start();
     }
 
 private slots:
@@ -161,6 +200,56 @@ private slots:
             dialog->reject();
         });
         window->findChild<QPushButton*>(QStringLiteral("btnSetting"))->click();
+        QVERIFY(saved);
+        m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
+        window->close();
+    }
+
+    void smallWindows() {
+        TfrmBalloon::SetPasswordNoteEnabled(true);
+        auto window = m_env->NewWindow();
+        window->resize(1040, 680);
+        window->move(60, 40);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->findChild<QLineEdit*>(QStringLiteral("btnOutputPath"))->setText(m_env->OutDir());
+        QCOMPARE(window->AddFiles({CorpusFile("links-libreoffice-writer.pdf"),
+                                   CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf"),
+                                   CorpusFile("encrypted-user-password-libreoffice.pdf")}),
+                 3);
+        QPointer<TfrmBalloon> note = window->PasswordNote();
+        QVERIFY(note);
+        QVERIFY(QTest::qWaitForWindowExposed(note.data()));
+        QTest::qWait(150);
+        QVERIFY(SaveOver(window.get(), note, "password-balloon.png"));
+
+        bool saved = false;
+        OnNextModal([&](QDialog* dialog) {
+            auto* password = qobject_cast<TfrmPassword*>(dialog);
+            QTest::keyClicks(password->PasswordEdit(), QStringLiteral("secret"));
+            QTest::qWait(100);
+            saved = SaveOver(window.get(), dialog, "password-dialog.png");
+            password->reject();
+        });
+        window->UnlockFile(0);  // the batch sorted the locked file first
+        QVERIFY(saved);
+
+        saved = false;
+        OnNextModal([&](QDialog* dialog) {
+            saved = SaveOver(window.get(), dialog, "about-box.png");
+            dialog->accept();
+        });
+        window->findChild<QMenu*>(QStringLiteral("pmHelp"))->findChild<QAction*>(QStringLiteral("miAbout"))->trigger();
+        QVERIFY(saved);
+
+        saved = false;
+        m_env->Config().ShowScanForm = true;
+        OnNextModal([&](QDialog* dialog) {
+            saved = SaveOver(window.get(), dialog, "scanned-notice.png");
+            dialog->accept();
+        });
+        QCOMPARE(window->AddFiles({CorpusFile("scanned-office-scanner-ccitt-ocr.pdf")}), 1);
+        m_env->Config().ShowScanForm = false;
         QVERIFY(saved);
         m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
         window->close();

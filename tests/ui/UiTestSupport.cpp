@@ -44,7 +44,8 @@ TUiTestEnvironment::TUiTestEnvironment(bool developerMode) {
     QDir().mkpath(Scratch());
     QFile ini(m_appDir + QStringLiteral("Config.ini"));
     ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SYSTEM]\nDefLanguage=ENG\n[OUTPUT]\nCustomPath=1\nCustomDir=%1\n[OTHER]\nMutexName=DokumoTest\n")
+    // The scanned-PDF notice is modal: off here, tests that look at it switch it on.
+    ini.write(QStringLiteral("[SYSTEM]\nDefLanguage=ENG\n[OUTPUT]\nCustomPath=1\nCustomDir=%1\n[OTHER]\nMutexName=DokumoTest\nShowScanForm=0\n")
                   .arg(OutDir())
                   .toUtf8());
     ini.close();
