@@ -230,6 +230,42 @@ TEST(RightToLeft, ArabicLineInVisualOrderReadsInLogicalOrder) {
     EXPECT_FALSE(GroupLine(latin.blocks[0].lines[0], latin, faces, TLayoutSettings{}).rightToLeft);
 }
 
+TEST(RightToLeft, ArabicWordsInsideALatinLineReadInLogicalOrder) {
+    // Drawn left to right: "is ", then the two Arabic words in visual order
+    // ("ab 12 cd" with a = U+0627, b = U+0628, c = U+062C, d = U+062F, the
+    // second word first), then " in". Rotated a quarter turn as well: the
+    // order follows the baseline, not x.
+    std::u32string visual = U"is دج 12 با in";
+    std::u32string logical = U"is اب 12 جد in";
+    for (bool rotated : {false, true}) {
+        TRawPage page;
+        page.width = page.height = 300;
+        page.fonts = {{"ArialMT", false, false, false, false, 0.9f, -0.2f}};
+        TRawLine line;
+        if (rotated) line.dirX = 0, line.dirY = 1;
+        float at = 10;
+        for (char32_t c : visual) {
+            TRawChar ch;
+            ch.c = c, ch.font = 0, ch.size = 10;
+            ch.box = rotated ? TRawRect{10, at, 20, at + 5} : TRawRect{at, 10, at + 5, 20};
+            line.chars.push_back(ch);
+            at += 5;
+        }
+        page.blocks.push_back({line.box, {line}});
+        ApplyRightToLeft(page);
+        std::u32string got;
+        for (const TRawChar& c : page.blocks[0].lines[0].chars) got += c.c;
+        EXPECT_EQ(got, logical) << (rotated ? "rotated" : "upright");
+
+        // Drawn in reading order already, it stays.
+        TRawPage ordered = page;
+        ApplyRightToLeft(ordered);
+        got.clear();
+        for (const TRawChar& c : ordered.blocks[0].lines[0].chars) got += c.c;
+        EXPECT_EQ(got, logical);
+    }
+}
+
 TEST(FlowSettle, TextInsideAColumnBandLeavesTheFlow) {
     // A heading across both columns, two columns, and a label that the
     // arrangement left in the full-width flow although it sits beside the
