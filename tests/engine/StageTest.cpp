@@ -97,6 +97,34 @@ TEST(LineGeometry, TextOverAScanKeepsItsGlyphBoxes) {
     EXPECT_NEAR(page.blocks[0].lines[0].chars[3].box.y0, 70, 0.01);
 }
 
+TEST(LineGeometry, LinesOverThePageEdgeAreCutBackToThePage) {
+    // A large mark in each corner of a scan: its glyph box (the font's)
+    // reaches over the page's top and bottom edges, its ink does not.
+    // Scans keep their glyph boxes, so only the cut applies.
+    for (float baseline : {30.0f, 195.0f}) {
+        float x = 0;
+        TRawPage page = TallGlyphPage(true, x);
+        TRawLine& line = page.blocks[0].lines[0];
+        const float shift = baseline - 100;
+        for (TRawChar& c : line.chars) c.box.y0 += shift, c.box.y1 += shift, c.originY += shift;
+        line.box.y0 += shift, line.box.y1 += shift;
+        LayOutPage(page);
+        const TRawRect& box = page.blocks[0].lines[0].box;
+        EXPECT_GE(box.y0, 1.0f) << baseline;
+        EXPECT_LE(box.y1, 199.0f) << baseline;
+        EXPECT_LT(box.y0, box.y1) << baseline;
+        for (const TRawChar& c : page.blocks[0].lines[0].chars) EXPECT_LE(c.box.y1, 199.0f);
+        EXPECT_LE(page.blocks[0].box.y1, 199.0f);
+    }
+    // A line wholly below the page is not the cut's business.
+    float x = 0;
+    TRawPage page = TallGlyphPage(true, x);
+    for (TRawChar& c : page.blocks[0].lines[0].chars) c.box.y0 += 200, c.box.y1 += 200;
+    page.blocks[0].lines[0].box.y0 += 200, page.blocks[0].lines[0].box.y1 += 200;
+    KeepLinesOnPage(page);
+    EXPECT_NEAR(page.blocks[0].lines[0].box.y1, 315, 0.01);
+}
+
 TEST(PageScale, OversizePageIsScaledWholeToFit) {
     TRawPage raw;
     std::string dump = LayOutOne(Show("Poster title", 100, 2800, 40) + "0 0 1 RG 4 w 100 100 m 2000 100 l S",

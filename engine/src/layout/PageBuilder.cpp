@@ -465,6 +465,7 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
 TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
     FitOversizePage(raw, settings.pageScale);
     ApplyLineGeometry(raw, settings.lineGeometry);
+    KeepLinesOnPage(raw, settings.lineGeometry);
     ApplyRightToLeft(raw, settings.rightToLeft);
     std::vector<TRuledTable> tables = TakeRuledTables(raw, settings.ruledTables);
     ApplyDecorations(raw, settings.decorations);

@@ -410,6 +410,12 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
         if (C.width < P.width + first) first = C.width - P.width;
         SetFirstLineIndent(m_indentation.get(), Twips(first));
     }
+    // Each paragraph is one line of the page: a reader whose substitute
+    // fonts set it a little wider must not wrap it onto a second line and
+    // push the rest of the page down. It may run on into the margin at its
+    // end instead.
+    const float endMargin = paragraph.rightToLeft ? g.left : g.right;
+    if (endMargin > 0) m_indentation->Attr("w:right", TwipsText(-endMargin));
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 
