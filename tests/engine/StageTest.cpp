@@ -325,5 +325,59 @@ TEST(FlowSettle, TextInsideAColumnBandLeavesTheFlow) {
     EXPECT_EQ(page.floating[0].z, 10u);
 }
 
+TEST(FlowSettle, NextLineInsideTheLastOnesDescentStaysInTheFlow) {
+    // Line boxes from font metrics: 24-point lines 30 points tall, the next
+    // one's box starting 6 points inside the last one's (its descent). A
+    // block starting half a line above the flow's bottom still floats.
+    auto block = [](float y0, float height) {
+        TTextBlock b;
+        b.box = {72, y0, 300, y0 + height};
+        TTextLine l;
+        l.box = b.box;
+        l.runs.push_back(TTextRun{});
+        b.lines.push_back(l);
+        return b;
+    };
+    struct Case {
+        const char* why;
+        float secondTop;
+        size_t flow;
+    } cases[] = {{"inside the descent", 124, 3}, {"half a line up", 115, 2}};
+    for (const Case& c : cases) {
+        TOrderedPage page;
+        page.flow = {block(100, 30), block(c.secondTop, 30), block(200, 30)};
+        uint32_t z = 0;
+        SettleFlow(page, z);
+        EXPECT_EQ(page.flow.size(), c.flow) << c.why;
+        EXPECT_EQ(page.flow.size() + page.floating.size(), 3u) << c.why;
+    }
+}
+
+TEST(FloatingText, ReadsBeforeTheFlowBlockBelowIt) {
+    // A rotated label between two paragraphs, and one below everything:
+    // each is held by the block it reads before (the last for the lowest),
+    // so its text box is anchored there, not at the top of the page.
+    std::string dump = LayOutOne(Show("Alpha", 72, 700, 20) + Show("Beta", 72, 500, 10) +
+                                 "BT /F1 10 Tf 0 1 -1 0 300 600 Tm (Up) Tj ET "
+                                 "BT /F1 10 Tf 0 1 -1 0 300 100 Tm (Down) Tj ET");
+    const size_t alpha = dump.find("\"Alpha\""), up = dump.find("\"Up\""), beta = dump.find("\"Beta\"");
+    const size_t down = dump.find("\"Down\"");
+    ASSERT_NE(up, std::string::npos) << dump;
+    ASSERT_NE(down, std::string::npos) << dump;
+    EXPECT_LT(alpha, up) << dump;
+    EXPECT_LT(up, beta) << dump;
+    EXPECT_LT(alpha, down) << dump;
+    EXPECT_LT(down, beta) << dump;
+    EXPECT_EQ(dump.find("float"), dump.find("float", dump.find("\"Alpha\""))) << "no page-level floating text:\n" << dump;
+
+    // Off, the page's floating layer holds them.
+    TLayoutSettings off;
+    off.anchorFloatingText = false;
+    dump = LayOutOne(Show("Alpha", 72, 700, 20) + Show("Beta", 72, 500, 10) +
+                         "BT /F1 10 Tf 0 1 -1 0 300 600 Tm (Up) Tj ET",
+                     "0 0 612 792", nullptr, off);
+    EXPECT_LT(dump.find("\"Up\""), dump.find("\"Alpha\"")) << dump;
+}
+
 }  // namespace
 }  // namespace engine

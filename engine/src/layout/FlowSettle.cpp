@@ -10,6 +10,7 @@ namespace {
 struct TUnit {
     size_t first = 0, last = 0;  // blocks [first, last)
     TRawRect box{0, 0, 0, 0};
+    float firstLine = 0, lastLine = 0;  // heights of its top and bottom lines
     bool group = false;
     double weight = 0;
 };
@@ -21,17 +22,27 @@ std::vector<TUnit> Units(const std::vector<TTextBlock>& flow) {
         bool joins = b.group >= 0 && !units.empty() && units.back().group && flow[i - 1].group == b.group;
         if (!joins) {
             TUnit u;
-            u.first = i;
+            u.first = u.last = i;
             u.group = b.group >= 0;
             u.box = b.box;
             units.push_back(u);
         }
         TUnit& u = units.back();
+        if (!b.lines.empty()) {
+            if (u.last == u.first) u.firstLine = b.lines.front().box.Height();
+            u.lastLine = b.lines.back().box.Height();
+        }
         u.last = i + 1;
         u.box.Unite(b.box);
         u.weight += static_cast<double>(b.lines.size());
     }
     return units;
+}
+
+// How far `below` may start above the bottom of `above`.
+float Slack(const TUnit& above, const TUnit& below, const TFlowSettleSettings& s) {
+    if (above.group || below.group) return s.tolerance;
+    return std::max(s.tolerance, s.lineShare * std::min(above.lastLine, below.firstLine));
 }
 
 float VerticalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(a.y1, b.y1) - std::max(a.y0, b.y0); }
@@ -62,7 +73,7 @@ void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSetting
         double w = units[i].group ? kGroupWeight : units[i].weight;
         best[i] = w;
         for (size_t j = 0; j < i; ++j)
-            if (best[j] >= 0 && units[i].box.y0 >= units[j].box.y1 - s.tolerance && best[j] + w > best[i])
+            if (best[j] >= 0 && units[i].box.y0 >= units[j].box.y1 - Slack(units[j], units[i], s) && best[j] + w > best[i])
                 best[i] = best[j] + w, from[i] = static_cast<int>(j);
     }
     std::vector<bool> chosen(n, false);

@@ -12,8 +12,13 @@ namespace engine {
 
 struct TFlowSettleSettings {
     bool enabled = true;
-    // A block may start this far (points) above the flow's bottom.
+    // A block may start this far (points) above the flow's bottom,
     float tolerance = 2.0f;
+    // or this share of the smaller of the two lines that meet there: line
+    // boxes from font metrics reach above and below the ink, so the next
+    // line's box may start inside the last one's descent and still be the
+    // line below it.
+    float lineShare = 0.25f;
 };
 
 // `nextZ` numbers the text boxes made.
