@@ -353,6 +353,30 @@ TEST(FlowSettle, NextLineInsideTheLastOnesDescentStaysInTheFlow) {
     }
 }
 
+TEST(FlowSettle, LineDrawnOverTheLineBeforeItFloats) {
+    // In the flow it would take a line of its own below the other one.
+    auto line = [](float x0, float y0, float x1, float y1) {
+        TTextLine l;
+        l.box = {x0, y0, x1, y1};
+        l.runs.push_back(TTextRun{});
+        return l;
+    };
+    TTextBlock block;
+    block.lines = {line(72, 100, 300, 112), line(250, 101, 330, 113), line(72, 114, 300, 126)};
+    block.box = {72, 100, 330, 126};
+    TOrderedPage page;
+    page.flow = {block};
+    uint32_t z = 5;
+    SettleFlow(page, z);
+    ASSERT_EQ(page.flow.size(), 1u);
+    ASSERT_EQ(page.flow[0].lines.size(), 2u);
+    EXPECT_FLOAT_EQ(page.flow[0].lines[1].box.y0, 114);
+    EXPECT_FLOAT_EQ(page.flow[0].box.x1, 300);  // the block no longer reaches over the lifted line
+    ASSERT_EQ(page.floating.size(), 1u);
+    EXPECT_FLOAT_EQ(page.floating[0].box.x0, 250);
+    EXPECT_EQ(page.floating[0].z, 5u);
+}
+
 TEST(FloatingText, ReadsBeforeTheFlowBlockBelowIt) {
     // A rotated label between two paragraphs, and one below everything:
     // each is held by the block it reads before (the last for the lowest),

@@ -48,6 +48,34 @@ float Slack(const TUnit& above, const TUnit& below, const TFlowSettleSettings& s
 float VerticalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(a.y1, b.y1) - std::max(a.y0, b.y0); }
 float HorizontalOverlap(const TRawRect& a, const TRawRect& b) { return std::min(a.x1, b.x1) - std::max(a.x0, b.x0); }
 
+// Lines of a block drawn over the line before them (text set on the same
+// baseline across a neighbour, a label printed over a chart's title): in
+// the flow each would take a line of its own below the other.
+void LiftOverprinted(TTextBlock& block, std::vector<TTextLine>& floating, uint32_t& nextZ,
+                     const TFlowSettleSettings& s) {
+    if (block.lines.size() < 2) return;
+    std::vector<TTextLine> kept;
+    kept.reserve(block.lines.size());
+    for (TTextLine& line : block.lines) {
+        if (!kept.empty()) {
+            const TRawRect& last = kept.back().box;
+            float minHeight = std::min(last.Height(), line.box.Height());
+            if (minHeight > 0 && VerticalOverlap(last, line.box) > s.overprintShare * minHeight &&
+                HorizontalOverlap(last, line.box) > 0) {
+                line.z = nextZ++;
+                floating.push_back(std::move(line));
+                continue;
+            }
+        }
+        kept.push_back(std::move(line));
+    }
+    const bool lifted = kept.size() != block.lines.size();
+    block.lines = std::move(kept);
+    if (!lifted || block.lines.empty()) return;
+    block.box = block.lines.front().box;
+    for (const TTextLine& line : block.lines) block.box.Unite(line.box);
+}
+
 }  // namespace
 
 void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSettings& s) {
@@ -90,7 +118,8 @@ void SettleFlow(TOrderedPage& ordered, uint32_t& nextZ, const TFlowSettleSetting
     for (size_t i = 0; i < n; ++i) {
         for (size_t b = units[i].first; b < units[i].last; ++b) {
             if (chosen[i]) {
-                flow.push_back(std::move(ordered.flow[b]));
+                LiftOverprinted(ordered.flow[b], ordered.floating, nextZ, s);
+                if (!ordered.flow[b].lines.empty()) flow.push_back(std::move(ordered.flow[b]));
                 continue;
             }
             for (TTextLine& line : ordered.flow[b].lines) {

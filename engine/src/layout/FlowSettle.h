@@ -3,7 +3,8 @@
 // already is (text inside a drawing placed beside a column, a label between
 // columns, a footer met early) would push the rest of the page down and
 // spill it onto a new page. Such blocks go to the floating layer, where
-// they keep their place as text boxes. Column groups always stay.
+// they keep their place as text boxes. Column groups always stay. So do
+// lines printed over the line before them in a block.
 #pragma once
 
 #include "layout/PageBuilder.h"
@@ -19,6 +20,9 @@ struct TFlowSettleSettings {
     // line's box may start inside the last one's descent and still be the
     // line below it.
     float lineShare = 0.25f;
+    // A line of a block overlapping the line before it by more than this
+    // share of the smaller height, and in x, is drawn over it: it floats.
+    float overprintShare = 0.5f;
 };
 
 // `nextZ` numbers the text boxes made.
