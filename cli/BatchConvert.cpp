@@ -62,6 +62,8 @@ TFileResult Classify(const TFileInfo& file, const TFileOutcome& outcome, const Q
         if (!outcome.PageErrors.isEmpty()) notes << PageErrorNote(outcome.PageErrors);
         if (outcome.Warnings.contains(kWarnDrawingSimplified)) notes << QStringLiteral("some drawings simplified");
         if (outcome.Warnings.contains(kWarnPartNotRead)) notes << QStringLiteral("damaged parts of pages left out");
+        if (outcome.Warnings.contains(kWarnPictureReduced))
+            notes << QStringLiteral("pictures reduced to their size limit");
     } else if (file.FileStatus() == fsFinish && file.PageList().isEmpty()) {
         r.State = TResultState::Skipped;
         notes << QStringLiteral("no page to convert");
@@ -98,6 +100,8 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     }
 
     TDokumoProj job(ffPdf, options.Format);
+    job.ImageSetting()->SetImageType(options.ImageType);
+    job.ImageSetting()->SetEachPageAsAnImage(!options.ExtractImages);
     TConvertOwner driver = CreateConverter(&job);
     const QString ext = job.Setting()->OutFormat()->ExtName();
     if (!driver || !driver->Bound()) {

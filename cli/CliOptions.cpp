@@ -123,6 +123,11 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
             if (!FormatFromName(value, options.Format))
                 return QStringLiteral("unknown format \"%1\" (docx, xlsx, pptx, html, epub, txt or img)").arg(value);
             options.FormatName = value.toLower();
+        } else if (name == QStringLiteral("--image-type")) {
+            if (!takeValue() || !ImageTypeFromName(value, options.ImageType))
+                return QStringLiteral("--image-type needs jpg, bmp, png, gif or tiff");
+        } else if (name == QStringLiteral("--extract-images")) {
+            options.ExtractImages = true;
         } else if (name == QStringLiteral("--out")) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--out needs a folder");
             options.OutDir = value;
@@ -181,6 +186,15 @@ QStringList MaskedArguments(const QStringList& args) {
     return masked;
 }
 
+bool ImageTypeFromName(const QString& name, int& type) {
+    static const QStringList names = {QStringLiteral("jpg"), QStringLiteral("bmp"), QStringLiteral("png"),
+                                      QStringLiteral("gif"), QStringLiteral("tiff")};
+    const int index = static_cast<int>(names.indexOf(name.toLower()));
+    if (index < 0) return false;
+    type = index;
+    return true;
+}
+
 QString UsageText() {
     return QStringLiteral(
         "Usage: dokumo-convert [OPTIONS] PDF|FOLDER...\n"
@@ -192,7 +206,11 @@ QString UsageText() {
         "Options:\n"
         "  --to FORMAT          docx (default), xlsx, pptx, html, epub, txt or img.\n"
         "                       html gives a folder NAME/ with index.html, img a\n"
-        "                       folder of page pictures.\n"
+        "                       folder of page pictures NAME_PAGE.jpg.\n"
+        "  --image-type TYPE    img: jpg (default), bmp, png, gif or tiff.\n"
+        "  --extract-images     img: the images the pages draw (NAME_PAGE_N.EXT,\n"
+        "                       JPEG and JPEG 2000 as stored, others as PNG)\n"
+        "                       instead of pictures of the pages.\n"
         "  --out DIR            put the results into DIR (created when missing);\n"
         "                       without it each result goes beside its source.\n"
         "  --pages RANGE        pages to convert, e.g. 1,3,5-7: numbers ascending,\n"

@@ -15,6 +15,8 @@ struct TCliOptions {
     bool HasPassword = false;
     bool Redo = false;
     int Jobs = 1;
+    int ImageType = 0;           // --image-type: 0 jpg, 1 bmp, 2 png, 3 gif, 4 tiff
+    bool ExtractImages = false;  // --extract-images
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -38,6 +40,10 @@ QStringList MaskedArguments(const QStringList& args);
 
 // --help.
 QString UsageText();
+
+// The picture type of an --image-type name ("jpg", "bmp", "png", "gif",
+// "tiff"); false for none.
+bool ImageTypeFromName(const QString& name, int& type);
 
 // The output format of a --to name ("docx", "xlsx", ...); false for none.
 bool FormatFromName(const QString& name, TFileFormat& format);

@@ -82,6 +82,12 @@ bool Spawn(const TCliOptions& options, const TBatchFile& file, TWorker& worker) 
 
     const std::string exe = platform::ExecutableFolder() + "dokumo-convert";
     std::vector<std::string> args{exe, "--worker", "--to", options.FormatName.toStdString()};
+    if (options.Format == ffImage) {
+        static const char* const types[] = {"jpg", "bmp", "png", "gif", "tiff"};
+        args.push_back("--image-type");
+        args.push_back(types[options.ImageType >= 0 && options.ImageType <= 4 ? options.ImageType : 0]);
+        if (options.ExtractImages) args.push_back("--extract-images");
+    }
     if (!options.Pages.isEmpty()) {
         args.push_back("--pages");
         args.push_back(options.Pages.toStdString());

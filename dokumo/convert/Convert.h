@@ -3,7 +3,9 @@
 // to its window as messages (ConvertMessages.h).
 //
 // Threads: construction, Start, Pause, Resume, Stop, ProbeFile, IsScanned
-// and Shutdown come from one thread (the window's). The engine calls Notify
+// and Shutdown come from one thread at a time (the window's; ProbeFile and
+// IsScanned also from a worker the window waits for, never during a run,
+// each probe opening the file on its own). The engine calls Notify
 // on its operation thread; page and file sequencing run there. The save-phase
 // ticker posts from its own thread. The window learns everything from
 // messages and reads the job's TFileInfo records after WM_FILE_DONE.

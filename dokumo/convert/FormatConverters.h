@@ -18,9 +18,7 @@ enum : int32_t {
     kParamExcelMode = 3001,
     kParamExcelSheets = 3002,
     kParamExcelOnlyContent = 3003,
-    kParamImageType = 5002,
     kParamBookCover = 5010,
-    kParamEachPageImage = 5020,
 };
 
 // A platform colour value as plain RGB: system colours (high byte 0xFF)

@@ -36,8 +36,10 @@
 #include "shell/Customization.h"
 #include "shell/ProductConfig.h"
 #include "shell/RunLog.h"
+#include "ui/AddFileProgress.h"
 #include "ui/DesktopOpen.h"
 #include "ui/ExcelExport.h"
+#include "ui/FileProbe.h"
 #include "ui/MainWindowEx.h"
 #include "ui/MessageBox.h"
 #include "ui/OutputFolder.h"
@@ -47,6 +49,7 @@
 namespace {
 
 constexpr int kMaxFiles = 200;
+constexpr int kMaxDroppedPath = 1024;
 const QColor kLinkColor(0x1A, 0x61, 0xA4);   // TColor 10772762
 const QColor kSkippedColor(0xD9, 0x30, 0x25);
 
@@ -296,6 +299,9 @@ void TfrmMain::CreateControls() {
         if (!cbbFormat->RowEnabled(row) || !FormatOfGlyph(cbbFormat->Glyph(row), format)) return;
         m_formats->Select(row);
         SelectOutputFormat(format);
+    });
+    connect(lstPages, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        PagesListChosen(lstPages->row(item));
     });
     connect(lstPages, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         PagesListChosen(lstPages->row(item));
@@ -631,67 +637,122 @@ bool TfrmMain::CheckOutputFolder() {
 
 // ---- adding files ----
 
-bool TfrmMain::AddFile(const QString& path) {
-    const QString source = QFileInfo(path).absoluteFilePath();
+bool TfrmMain::CheckCapacity() {
+    if (m_job->Files()->Count() < kMaxFiles) return true;
+    InformationBox(this, Fill(T("sFileCountLimit", "The list can hold at most %d files."), kMaxFiles));
+    return false;
+}
+
+bool TfrmMain::AddFile(const QString& path, QString& problems) {
+    const QFileInfo info(path);
+    if (!path.endsWith(m_job->Setting()->InFormat()->ExtName(), Qt::CaseInsensitive)) return false;
+    const QString source = info.absoluteFilePath();
+    if (!info.isFile()) {
+        problems += Fill(T("sFileNotFound", "The file \"%s\" was not found."), source) + u'\n';
+        return false;
+    }
+    // Results of equal names would meet in one output folder.
+    const QString name = info.fileName();
     for (int i = 0; i < m_job->Files()->Count(); ++i) {
-        if (m_job->Files()->Item(i)->Source() == source) {
-            InformationBox(this, Fill(T("sFileAlreadyExists", "A file named \"%s\" is already in the list."),
-                                      QFileInfo(source).fileName()));
+        if (QFileInfo(m_job->Files()->Item(i)->Source()).fileName().compare(name, Qt::CaseInsensitive) == 0) {
+            problems += Fill(T("sFileAlreadyExists", "A file named \"%s\" is already in the list."), name) + u'\n';
             return false;
         }
     }
-    if (!QFileInfo(source).isFile()) {
-        InformationBox(this, Fill(T("sFileNotFound", "The file \"%s\" was not found."), QFileInfo(source).fileName()));
-        return false;
-    }
-    EnsureDriver();
     TFileInfo* file = m_job->Files()->NewFile();
     file->SetSource(source);
-    if (!m_driver || !m_driver->ProbeFile(file)) {
+    file->SetFileFormat(m_job->Setting()->InFormat()->Format());
+    file->SetPageScore(AllPagesWord());
+    EnsureDriver();
+    const TFileProbeAnswer answer = ProbeFileInBackground(m_driver.Get(), source);
+    if (!answer.Readable) {
         m_job->Files()->Delete(m_job->Files()->Count() - 1);
-        InformationBox(this, Fill(T("sNotPdfFile", "\"%s\" is not a PDF file or cannot be read."), QFileInfo(source).fileName()) +
-                                 u'\n' + T("sNotPdfFile1", ""));
+        problems += Fill(T("sNotPdfFile", "\"%s\" is not a PDF file or cannot be read."), source) + u'\n' +
+                    T("sNotPdfFile1", "") + u'\n';
         return false;
     }
-    if (file->TotalPage() > 0) {
-        try {
-            file->SetOCRFileFlag(m_driver->IsScanned(source));
-        } catch (const EConvertError&) {
-            file->SetOCRFileFlag(false);
-        }
-    }
-    file->SetPageScore(AllPagesWord());
+    file->SetUserPass(answer.UserPass);
+    file->SetTotalPage(answer.TotalPage);
+    file->SetPasswdRight(answer.PasswdRight);
+    file->SetOCRFileFlag(answer.Scanned);
+    if (answer.UserPass) m_balloonIndex = std::min(m_job->Files()->Count() - 1, kMaxFiles - 1);
     file->SetOutFile(QString());
+    QCoreApplication::processEvents();
     return true;
 }
 
-int TfrmMain::AddFiles(const QStringList& paths) {
-    if (m_converting || m_listBusy) return 0;
-    m_firstNewIndex = m_job->Files()->Count();
-    int added = 0;
-    bool limitShown = false;
+int TfrmMain::AddFileBatch(QStringList paths) {
+    paths.sort(Qt::CaseInsensitive);
+    const int firstNew = m_job->Files()->Count();
+    m_firstNewIndex = firstNew;
+    const int total = std::min<int>(paths.size(), kMaxFiles - firstNew);
+    m_adding = true;
     setEnabled(false);
+    QString problems;
+    QPointer<TfrmAddFileProgress> progress;
+    int counter = 1;
     for (const QString& path : paths) {
-        if (m_job->Files()->Count() >= kMaxFiles) {
-            if (!limitShown)
-                InformationBox(this, Fill(T("sFileCountLimit", "The list can hold at most %d files."), kMaxFiles));
-            limitShown = true;
-            break;
-        }
-        if (AddFile(path)) ++added;
+        if (m_stopAdding || !CheckCapacity()) break;
+        if (!AddFile(path, problems)) continue;
+        if (!progress) progress = new TfrmAddFileProgress(this);
+        progress->Step(TFileIndexInfo{path.trimmed(), counter}, total);
+        ++counter;
     }
+    if (progress) QMetaObject::invokeMethod(progress, "End", Qt::QueuedConnection);
     setEnabled(true);
-    RefreshList(m_firstNewIndex);
+    m_adding = false;
+    if (!problems.isEmpty()) InformationBox(this, problems.trimmed());
+    const int added = m_job->Files()->Count() - firstNew;
+    if (added > 0) RefreshList(firstNew);
+    AfterAddFileBatch();
     return added;
 }
 
+void TfrmMain::AfterAddFileBatch() {
+    if (m_stopAdding) {
+        m_stopAdding = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // Files handed over while the batch ran get their own batch.
+    if (!m_handedOver.isEmpty()) {
+        const QStringList next = std::exchange(m_handedOver, {});
+        QMetaObject::invokeMethod(this, [this, next] { AddFiles(next); }, Qt::QueuedConnection);
+    }
+}
+
+int TfrmMain::AddFiles(const QStringList& paths) {
+    if (m_adding) {
+        m_handedOver += paths;
+        return 0;
+    }
+    if (m_converting || !CheckCapacity()) {
+        RunLog::WriteLog(QStringLiteral("WMDROPFILES Faild."));
+        return 0;
+    }
+    QStringList pdfs;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (path.size() <= kMaxDroppedPath && !info.isDir() && path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            pdfs << path;
+    }
+    if (pdfs.isEmpty()) return 0;
+    return AddFileBatch(pdfs);
+}
+
 void TfrmMain::AddFilesByDialog() {
-    const QStringList files = QFileDialog::getOpenFileNames(this, T("sAddPDFFile", "Add PDF Files..."),
-                                                            m_context.Config->InitDir,
-                                                            QStringLiteral("PDF (*.pdf *.PDF)"));
+    if (m_adding || m_converting || !CheckCapacity()) return;
+    QFileDialog dialog(this, T("sAddPDFFile", "Add PDF Files…"), m_context.Config->InitDir,
+                       QStringLiteral("Adobe PDF Files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("dlgAddFiles"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return;
-    m_context.Config->InitDir = WithTrailingSeparator(QFileInfo(files.first()).absolutePath());
-    AddFiles(files);
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    if (QFileInfo(folder).isDir()) m_context.Config->InitDir = WithTrailingSeparator(folder);
+    AddFileBatch(files);
 }
 
 void TfrmMain::DropFiles(const QStringList& paths) {
@@ -789,12 +850,15 @@ void TfrmMain::PageFieldExit(TFileListItem*, int index, QString& text) {
     TFileInfo* file = FileAt(index);
     if (!file) return;
     if (text.compare(file->PageScore(), Qt::CaseInsensitive) == 0) return;
-    if (!IsValidPageRange(text, file->TotalPage())) {
+    if (text.isEmpty() || !file->CanOpen()) {
+        text = AllPagesWord();
+    } else if (!IsValidPageRange(text, file->TotalPage())) {
         InformationBox(this, InvalidPageRangeMessage());
         text = file->PageScore();
         return;
+    } else if (text.compare(AllPagesWord(), Qt::CaseInsensitive) == 0) {
+        text = AllPagesWord();
     }
-    if (text.compare(AllPagesWord(), Qt::CaseInsensitive) == 0) text = AllPagesWord();
     file->SetPageScore(text);
     if (TFileListItem* item = m_lstFiles->Item(index)) {
         item->SetStatus(TStatus{false, QString()});
@@ -806,25 +870,31 @@ void TfrmMain::ShowPagesList(TFileListItem* item, int index) {
     if (m_converting) return;
     m_pagesRow = index;
     QWidget* panel = item->View()->PageEditPanel();
-    lstPages->move(panel->mapToGlobal(QPoint(0, panel->height())));
-    lstPages->setCurrentRow(-1);
+    lstPages->setFixedWidth(std::max(140, lstPages->width()));
+    const bool above = index == m_lstFiles->Count() - 1 && m_lstFiles->Count() > 4;
+    lstPages->move(panel->mapToGlobal(QPoint(0, above ? -lstPages->height() : panel->height())));
+    lstPages->setCurrentRow(0);
     lstPages->show();
+    lstPages->raise();
     lstPages->setFocus();
 }
 
 void TfrmMain::PagesListChosen(int row) {
+    if (!lstPages->isVisible()) return;  // clicked and activated: one choice
     lstPages->hide();
     TFileListItem* item = m_lstFiles->Item(m_pagesRow);
-    if (!item) return;
+    TFileInfo* file = FileAt(m_pagesRow);
+    if (!item || !file || !file->CanOpen()) return;
+    QString shown = item->PageScore().Text;
     if (row == 0) {
-        QString text = AllPagesWord();
-        PageFieldExit(item, m_pagesRow, text);
-        item->SetPageScore(TPageScore{true, false, text});
+        shown = AllPagesWord();
+        file->SetPageScore(shown);
     } else {
-        QString text = item->PageScore().Text;
-        if (text.compare(AllPagesWord(), Qt::CaseInsensitive) == 0) text.clear();
-        item->SetPageScore(TPageScore{true, true, text});
+        if (shown.compare(AllPagesWord(), Qt::CaseInsensitive) == 0) shown = QStringLiteral("1");
+        file->SetPageScore(QStringLiteral("1"));
     }
+    // The field takes the focus with its text selected for typing.
+    item->SetPageScore(TPageScore{true, true, shown});
 }
 
 void TfrmMain::ContextMenu(const QPoint& globalPos) {
@@ -1217,6 +1287,12 @@ void TfrmMain::ExportExcel() {
 void TfrmMain::closeEvent(QCloseEvent* e) {
     if (m_closingAccepted) {
         e->accept();
+        return;
+    }
+    if (m_adding) {
+        // The batch stops after its current file and closes again then.
+        m_stopAdding = true;
+        e->ignore();
         return;
     }
     if (m_driver) m_driver->SetClosing(true);

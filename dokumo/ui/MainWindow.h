@@ -66,15 +66,20 @@ public:
     virtual void RefreshStatuses();
     virtual void RelayoutList();
     virtual void OpenItem(int row, bool openSource);
-    virtual bool AddFile(const QString& path);
+    // The per-file routine of a batch: false, with a line in `problems`
+    // when the file cannot be added (other extensions silently).
+    virtual bool AddFile(const QString& path, QString& problems);
     virtual QColor RowColor(int index) const;
     virtual bool GuideWanted() const;
     virtual void AddFilesByDialog();
     virtual void DropFiles(const QStringList& paths);
     virtual void RunEnded() {}
 
-    // Adds files (probing each now) and builds their rows; the number added.
+    // Adds dropped or handed-over files: the *.pdf among them, in sorted
+    // order, up to the list's capacity; the number added. Returns when the
+    // batch is over (the window's events flow meanwhile).
     int AddFiles(const QStringList& paths);
+    bool Adding() const { return m_adding; }
     // Convert while idle, Cancel while converting (the button's handler).
     void ConvertOrCancel();
     void RemoveSelected();
@@ -112,6 +117,13 @@ protected:
     virtual void ShowAbout();
     virtual void CheckForUpdate(bool manual);
 
+    // False, after telling the user, when the list is full.
+    bool CheckCapacity();
+    // Adds `paths` (sorted here) as one batch: one box for every problem,
+    // the progress window, then the new rows.
+    int AddFileBatch(QStringList paths);
+    void AfterAddFileBatch();
+
     void HandleDriverMessage(const TDriverMessageEvent& message);
     void RefreshList(int firstNew);
     void SetRowStatusText(int index, const QString& text);
@@ -135,6 +147,9 @@ protected:
     bool m_customFlag = false;
     bool m_developerMode = false;
     bool m_closingAccepted = false;
+    bool m_adding = false;       // a batch of added files is running
+    bool m_stopAdding = false;   // closing was asked during the batch
+    QStringList m_handedOver;    // files handed over during a batch
 
     // Controls (component names as objectName).
     QVBoxLayout* m_root = nullptr;

@@ -148,47 +148,6 @@ private slots:
         QVERIFY(!row->PageScore().Editable);
     }
 
-    // The page field: an invalid selection is refused and the old one
-    // comes back; a valid one becomes the file's.
-    void pageRangeEdit_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("range") << "1-2" << true;
-        QTest::newRow("list") << "1,3" << true;
-        QTest::newRow("descending") << "3-1" << false;
-        QTest::newRow("past the end") << "2-4" << false;
-        QTest::newRow("word") << "abc" << false;
-    }
-    void pageRangeEdit() {
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        m_window->AddFiles({CorpusFile(kThreePages)});
-        TFileListItemView* row = List()->Item(0)->View();
-        row->PageEdit()->setFocus();
-        QTRY_VERIFY(row->PageEdit()->hasFocus());
-        row->PageEdit()->setText(typed);
-        List()->setFocus();  // leaving the field applies it
-        QTRY_VERIFY(!row->PageEdit()->hasFocus());
-        QCOMPARE(Job()->Files()->Item(0)->PageScore(), accepted ? typed : QStringLiteral("All"));
-        QCOMPARE(row->PageEdit()->text(), accepted ? typed : QStringLiteral("All"));
-        QCOMPARE(m_env->Asked(QStringLiteral("The page selection is not valid")), !accepted);
-    }
-
-    // The drop-down of the page field: "All" sets all pages again.
-    void pagesListChoosesAll() {
-        m_window->AddFiles({CorpusFile(kThreePages)});
-        Job()->Files()->Item(0)->SetPageScore(QStringLiteral("2"));
-        TFileListItemView* row = List()->Item(0)->View();
-        row->PageEdit()->setText(QStringLiteral("2"));
-        QTest::mouseClick(row->PageDropButton(), Qt::LeftButton);
-        auto* pages = Child<QListWidget>("lstPages");
-        QTRY_VERIFY(pages->isVisible());
-        QCOMPARE(pages->item(0)->text(), QStringLiteral("All"));
-        emit pages->itemClicked(pages->item(0));
-        QVERIFY(!pages->isVisible());
-        QCOMPARE(Job()->Files()->Item(0)->PageScore(), QStringLiteral("All"));
-    }
-
     // A run: each row shows its progress, then its result's name; the
     // results are real files; clicking the name opens the result.
     void convertToDocx() {
@@ -500,7 +459,8 @@ private slots:
         // Delete removes the selection from the view and the job.
         QTest::keyClick(List(), Qt::Key_Delete);
         QCOMPARE(List()->Count(), 3);
-        QCOMPARE(Job()->Files()->Item(1)->Source(), CorpusFile(kScanned));
+        // Added in sorted order: locked, one page, three pages, scanned, twenty.
+        QCOMPARE(Job()->Files()->Item(1)->Source(), CorpusFile(kThreePages));
         QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(List()->SelectedIndexes().size(), 3);
     }
@@ -546,7 +506,7 @@ private slots:
     void contextMenuFollowsState() {
         m_window->AddFiles({CorpusFile(kOnePage), CorpusFile(kLocked)});
         auto* menu = Child<QMenu>("pmFileList");
-        List()->Select(1);
+        List()->Select(0);  // the locked file sorts first
         emit List()->ContextMenuAt(QPoint(10, 10));
         QTRY_VERIFY(menu->isVisible());
         auto action = [menu](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };

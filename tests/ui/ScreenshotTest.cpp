@@ -1,6 +1,11 @@
-// Screenshots of the window in a real X server: the empty list, and five
-// files in the middle of a run. Saved to the build's artifacts folder.
+// Screenshots of the window in a real X server: the empty list, five
+// files in the middle of a run, a batch of files being added. Saved to the
+// build's artifacts folder.
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -8,6 +13,7 @@
 
 #include "app/MainWindowFactory.h"
 #include "jobs/DokumoProj.h"
+#include "ui/AddFileProgress.h"
 #include "UiTestSupport.h"
 
 class ScreenshotTest : public QObject {
@@ -63,6 +69,38 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window->Converting(); }, 120000));
         QTest::qWait(100);
         QVERIFY(Save(window.get(), "window-done.png"));
+        m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
+        window->close();
+    }
+
+    // The progress window of a batch of added files, over the window.
+    void addingFiles() {
+        auto window = m_env->NewWindow();
+        window->resize(1040, 680);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            const QString link = m_env->Scratch() + QStringLiteral("batch/report-%1.pdf").arg(i, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(QFileInfo(link).absolutePath());
+            QFile::link(CorpusFile("links-libreoffice-writer.pdf"), link);
+            paths << link;
+        }
+        bool saved = false;
+        QTimer shooter;
+        connect(&shooter, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<TfrmAddFileProgress*>(top);
+                if (saved || !progress || !progress->isVisible() || progress->Percent() < 50) continue;
+                const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(),
+                                                                                  window->width(), window->height());
+                saved = shot.save(Artifact("adding-files.png"));
+            }
+        });
+        shooter.start(5);
+        QCOMPARE(window->AddFiles(paths), 12);
+        shooter.stop();
+        QVERIFY(saved);
         m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
         window->close();
     }

@@ -84,6 +84,11 @@ enum : int32_t {
     // default) as laid-out content. The picture goes to the producer through
     // its page-image mode.
     kParamPageImageMode = 108,
+    // Image output: the picture type (0 JPG, 1 BMP, 2 PNG, 3 GIF, 4 TIFF).
+    kParamImageType = 5002,
+    // Image output, to the input and the output: 0 each page as a picture,
+    // 1 the images the pages draw.
+    kParamEachPageImage = 5020,
 };
 
 // TEncrypteInfo::result when an open password is needed.
@@ -111,6 +116,8 @@ enum : int32_t {
     kWarnDrawingSimplified = 1,  // drawing beyond what a page can carry was left out
     kWarnPartNotRead = 2,        // a damaged part of the page (an image, the rest of a
                                  // content stream) was left out; the log says which
+    kWarnPictureReduced = 3,     // a picture was made at a lower resolution than asked,
+                                 // or an image too large to extract was left out
 };
 
 // ---- parameter records ----

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adapters/HtmlProducer.h"
+#include "adapters/ImageProducer.h"
 #include "adapters/TxtProducer.h"
 #include "com/Log.h"
 
@@ -71,14 +73,16 @@ std::vector<TAdapterEntry> LoadAdapterList(const std::string& folder) {
     pdf.info = {u"pdf documents iterator", u".pdf", u"1.7", 1, 1};
     list.push_back(pdf);
 
-    TAdapterEntry txt;
-    txt.kind = TAdapterKind::kTxtOutput;
-    CFileItr* producer = CreateTxtProducer();
-    TFormatDescriptor d;
-    producer->GetInfo(&d);
-    producer->Release();
-    txt.info = InfoFromDescriptor(d);
-    list.push_back(txt);
+    for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput}) {
+        TAdapterEntry builtIn;
+        builtIn.kind = kind;
+        CFileItr* producer = CreateProducer(builtIn);
+        TFormatDescriptor d;
+        producer->GetInfo(&d);
+        producer->Release();
+        builtIn.info = InfoFromDescriptor(d);
+        list.push_back(builtIn);
+    }
 
     std::vector<std::string> files;
     std::error_code ec;
@@ -99,6 +103,10 @@ CFileItr* CreateProducer(const TAdapterEntry& entry) {
     switch (entry.kind) {
         case TAdapterKind::kTxtOutput:
             return CreateTxtProducer();
+        case TAdapterKind::kImageOutput:
+            return CreateImageProducer();
+        case TAdapterKind::kHtmlOutput:
+            return CreateHtmlProducer();
         case TAdapterKind::kPlugin: {
             void* adapter = nullptr;
             if (!entry.production || entry.production(&adapter, nullptr) != 0) return nullptr;

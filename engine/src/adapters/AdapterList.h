@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class TAdapterKind { kPdfInput, kTxtOutput, kPlugin };
+enum class TAdapterKind { kPdfInput, kTxtOutput, kImageOutput, kHtmlOutput, kPlugin };
 
 struct TAdapterEntry {
     int32_t key = 0;

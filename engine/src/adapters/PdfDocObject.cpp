@@ -173,6 +173,45 @@ bool TPdfDocObject::RenderPicture(int32_t pageNumber, const std::string& path) {
     return ok;
 }
 
+bool TPdfDocObject::RenderRaster(int32_t pageNumber, float dpi, TRaster& picture, bool& reduced,
+                                 std::string& error) {
+    std::vector<std::string> notes;
+    std::string note;
+    bool ok = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_source.IsOpen() || pageNumber < 1 || pageNumber > m_source.PageCount()) {
+            error = "no page " + std::to_string(pageNumber);
+            return false;
+        }
+        TPdfSource::TNoteScope scope(m_source, notes);
+        ok = RenderPageRaster(m_source, pageNumber - 1, dpi, picture, error, note);
+    }
+    reduced = !note.empty();
+    if (reduced) LogLine("page %d: %s", pageNumber, note.c_str());
+    for (const std::string& n : notes) NotePage(pageNumber, n);
+    return ok;
+}
+
+bool TPdfDocObject::ExtractImages(int32_t pageNumber, std::vector<TPageImage>& images, bool& reduced,
+                                  std::string& error) {
+    std::vector<std::string> notes, limits;
+    bool ok = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_source.IsOpen() || pageNumber < 1 || pageNumber > m_source.PageCount()) {
+            error = "no page " + std::to_string(pageNumber);
+            return false;
+        }
+        TPdfSource::TNoteScope scope(m_source, notes);
+        ok = ExtractPageImages(m_source, pageNumber - 1, images, limits, notes, error);
+    }
+    reduced = !limits.empty();
+    for (const std::string& n : limits) LogLine("page %d: %s", pageNumber, n.c_str());
+    for (const std::string& n : notes) NotePage(pageNumber, n);
+    return ok;
+}
+
 void TPdfDocObject::NotePage(int32_t pageNumber, const std::string& reason) {
     std::lock_guard lock(m_notesMutex);
     // Reading and drawing the same page may meet the same damage.

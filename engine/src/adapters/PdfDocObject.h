@@ -7,6 +7,7 @@
 
 #include "com/RefCounted.h"
 #include "layout/PageBuilder.h"
+#include "pdf/PagePictures.h"
 #include "pdf/PdfSource.h"
 
 #include <mupdf/fitz.h>
@@ -44,6 +45,11 @@ public:
     // Writes the page's picture to `path`, a new file (never an existing one).
     // A failure is a note on the page.
     bool RenderPicture(int32_t pageNumber, const std::string& path);
+    // Image output: the page's picture at `dpi`, or the images the page
+    // draws. False when the page cannot be drawn; damage is a note, and
+    // `reduced` says a picture was bounded in size (also a line of the log).
+    bool RenderRaster(int32_t pageNumber, float dpi, TRaster& picture, bool& reduced, std::string& error);
+    bool ExtractImages(int32_t pageNumber, std::vector<TPageImage>& images, bool& reduced, std::string& error);
 
     // The notes on the pages converted since Open, in the order they came;
     // each is also a line of the log. A page that could not be read at all

@@ -1,5 +1,7 @@
 #include "adapters/ProducerDocObject.h"
 
+#include "adapters/HtmlProducer.h"
+#include "adapters/ImageProducer.h"
 #include "com/Log.h"
 #include "com/Text.h"
 
@@ -93,6 +95,32 @@ int32_t TProducerDocObject::PutPage(int32_t pageNumber, nsVHPDF::TFmtPage* page,
     }
     IErrorSink* sink = nullptr;
     return m_adapter->PutPage(pageNumber, page, &sink);
+}
+
+bool TProducerDocObject::ExtractsImages() {
+    std::lock_guard lock(m_mutex);
+    auto* images = dynamic_cast<TImageProducer*>(m_adapter);
+    return images && images->ExtractsImages();
+}
+
+bool TProducerDocObject::WantsPagePictures() {
+    std::lock_guard lock(m_mutex);
+    auto* html = dynamic_cast<THtmlProducer*>(m_adapter);
+    return html && html->WantsPagePictures();
+}
+
+int32_t TProducerDocObject::PutPicture(int32_t pageNumber, const TRaster& picture) {
+    std::lock_guard lock(m_mutex);
+    auto* images = dynamic_cast<TImageProducer*>(m_adapter);
+    if (!m_open || !images) return kErrState;
+    return images->PutPicture(pageNumber, picture);
+}
+
+int32_t TProducerDocObject::PutImages(int32_t pageNumber, const std::vector<TPageImage>& pageImages) {
+    std::lock_guard lock(m_mutex);
+    auto* images = dynamic_cast<TImageProducer*>(m_adapter);
+    if (!m_open || !images) return kErrState;
+    return images->PutImages(pageNumber, pageImages);
 }
 
 bool TProducerDocObject::IsOpen() {

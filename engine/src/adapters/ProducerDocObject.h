@@ -5,9 +5,11 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "adapters/AdapterList.h"
 #include "com/RefCounted.h"
+#include "pdf/PagePictures.h"
 #include "pagemodel/FmtData.h"
 
 namespace engine {
@@ -31,6 +33,15 @@ public:
     // target is open. In page-image mode `picture` is the page's picture.
     int32_t PutPage(int32_t pageNumber, nsVHPDF::TFmtPage* page, const std::string* picture);
     bool IsOpen();
+
+    // Image output: pages go as pictures, or as the images they draw.
+    bool IsImageOutput() const { return m_entry.kind == TAdapterKind::kImageOutput; }
+    bool ExtractsImages();
+    // A producer that writes pages as pictures (HTML with 1003) gets them
+    // whatever the input's mode.
+    bool WantsPagePictures();
+    int32_t PutPicture(int32_t pageNumber, const TRaster& picture);
+    int32_t PutImages(int32_t pageNumber, const std::vector<TPageImage>& images);
 
 private:
     ~TProducerDocObject() override;

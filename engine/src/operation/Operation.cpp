@@ -19,6 +19,8 @@ namespace engine {
 constexpr int32_t kPercentRead = 40;
 constexpr int32_t kPercentLaidOut = 70;
 constexpr int32_t kPercentWritten = 100;
+// Pages as pictures for image output.
+constexpr float kImageOutputDpi = 150;
 
 class TOperationCore : public std::enable_shared_from_this<TOperationCore> {
 public:
@@ -158,11 +160,15 @@ private:
             return;
         }
         Notify(kNotifyProgress, 0, pageNumber);
+        if (m_output->IsImageOutput()) {
+            ConvertPageToPictures(pageNumber);
+            return;
+        }
 
         nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> page;
         std::string error;
         std::string picture;
-        bool pictureMode = m_input->PageImageMode();
+        bool pictureMode = m_input->PageImageMode() || m_output->WantsPagePictures();
         TPdfDocObject::TReadResult read;
         std::vector<int32_t> warnings;
         try {
@@ -213,6 +219,48 @@ private:
         }
         if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
         for (int32_t warning : warnings) Notify(kNotifyWarning, pageNumber, warning);
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_converted;
+        }
+        Notify(kNotifyProgress, kPercentWritten, pageNumber);
+        if (Interrupted()) return;
+        Notify(kNotifyEvent, pageNumber, kEventPageDone);
+    }
+
+    // Image output needs no layout: the page's picture, or its images.
+    void ConvertPageToPictures(int32_t pageNumber) {
+        TRaster picture;
+        std::vector<TPageImage> images;
+        std::string error;
+        const bool extract = m_output->ExtractsImages();
+        bool drawn = false, reduced = false;
+        try {
+            drawn = extract ? m_input->ExtractImages(pageNumber, images, reduced, error)
+                            : m_input->RenderRaster(pageNumber, kImageOutputDpi, picture, reduced, error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (Interrupted()) return;
+        Notify(kNotifyProgress, kPercentLaidOut, pageNumber);
+        int32_t written = 0;
+        if (!drawn) {
+            LogLine("page %d not read: %s", pageNumber, error.c_str());
+            Notify(kNotifyError, pageNumber, kErrPageRead);
+        } else {
+            try {
+                written = extract ? m_output->PutImages(pageNumber, images) : m_output->PutPicture(pageNumber, picture);
+            } catch (const std::exception& e) {
+                LogLine("page %d not written: %s", pageNumber, e.what());
+            }
+            if (written == kErrState) {
+                Notify(kNotifyEvent, pageNumber, kEventNotReady);
+                return;
+            }
+            if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
+            if (m_input->PageHasNotes(pageNumber)) Notify(kNotifyWarning, pageNumber, kWarnPartNotRead);
+            if (reduced) Notify(kNotifyWarning, pageNumber, kWarnPictureReduced);
+        }
         {
             std::lock_guard lock(m_mutex);
             ++m_converted;
