@@ -92,6 +92,17 @@ TEST_F(HtmlOutputTest, DocumentWithTextLinksAndImages) {
     EXPECT_TRUE(prose.contains("font-style:italic;"));
 }
 
+// Text the layout lifts out of the flow (lines merged with an infobox
+// beside them, text over pictures) is held by the flow block it reads
+// before; it reaches the page too.
+TEST_F(HtmlOutputTest, FloatingTextHeldByTheFlowIsWritten) {
+    const QStringList pages = Convert({CorpusFile("links-web-page-print-wikipedia.pdf")}, [](TPDFToHtmlSetting&) {});
+    ASSERT_EQ(pages.size(), 1);
+    const QString html = ReadText(pages[0]);
+    EXPECT_TRUE(html.contains("JavaScript library"));
+    EXPECT_LT(html.indexOf("JavaScript library"), html.indexOf("launched it (initially as an experiment)"));
+}
+
 // Links off, a background colour, pictures left out.
 TEST_F(HtmlOutputTest, SettingsChangeTheDocument) {
     const QStringList pages = Convert({CorpusFile("links-url-mailto-internal.pdf")}, [](TPDFToHtmlSetting& s) {

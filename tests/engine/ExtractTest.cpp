@@ -70,10 +70,11 @@ TEST(Extract, TextRunsCarryFontSizeColourAndRotation) {
     nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> page = LayOutPage(raw);
     std::string dump = DumpPage(*page);
     EXPECT_NE(dump.find("'Helvetica' 12.0 -- #ff0000 \"Hello red\""), std::string::npos) << dump;
-    // The rotated line sits on the floating layer, before the flow.
-    size_t up = dump.find("\"Up\""), flow = dump.find("block");
+    // The rotated line floats, held by the flow's block.
+    size_t up = dump.find("\"Up\""), flow = dump.find("block"), layer = dump.find("float", flow);
     EXPECT_NE(up, std::string::npos) << dump;
-    EXPECT_LT(up, flow) << dump;
+    EXPECT_LT(flow, layer) << dump;
+    EXPECT_LT(layer, up) << dump;
     EXPECT_EQ(PageText(*page), u"Hello red\nUp\n");
 }
 

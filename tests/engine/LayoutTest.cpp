@@ -79,9 +79,11 @@ TEST(BuildPage, BlocksParagraphsAndFloatingLayer) {
               "  float\n"
               "    group (0.0,0.0,200.0,100.0)\n"
               "      polyline (20.0,50.0,100.0,0.8) z1 pen1 brush0 segs=1\n"
-              "      para (150.0,50.0,10.0,10.0)\n"
-              "        text (150.0,50.0,10.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Up\"\n"
               "  block (20.0,20.0,25.0,22.0)\n"
+              "    float\n"
+              "      group (0.0,0.0,200.0,100.0)\n"
+              "        para (150.0,50.0,10.0,10.0)\n"
+              "          text (150.0,50.0,10.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Up\"\n"
               "    para (20.0,20.0,25.0,10.0)\n"
               "      text (20.0,20.0,25.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Hello\"\n"
               "    para (20.0,32.0,25.0,10.0)\n"
@@ -89,9 +91,12 @@ TEST(BuildPage, BlocksParagraphsAndFloatingLayer) {
     EXPECT_EQ(PageText(*model), u"Hello\nWorld\nUp\n");
 
     // The rotated piece carries its rotation: 270 degrees for upward text.
-    auto layer = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(model->subElement, nsVHPDF::kFmtElemNode);
-    ASSERT_TRUE(layer);
-    auto para = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(layer->children[1], nsVHPDF::kFmtElemNode);
+    // The text below the only block is held by it.
+    auto flowBlock = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(model->children[0], nsVHPDF::kFmtElemNode);
+    ASSERT_TRUE(flowBlock);
+    auto held = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(flowBlock->subElement, nsVHPDF::kFmtElemNode);
+    ASSERT_TRUE(held);
+    auto para = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(held->children[0], nsVHPDF::kFmtElemNode);
     auto text = nsVHPDF::FmtCast<nsVHPDF::TFmtText>(para->children[0], nsVHPDF::kFmtText);
     EXPECT_FLOAT_EQ(text->box.m[0][0], 0);
     EXPECT_FLOAT_EQ(text->box.m[0][1], -1);

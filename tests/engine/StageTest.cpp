@@ -97,6 +97,34 @@ TEST(LineGeometry, TextOverAScanKeepsItsGlyphBoxes) {
     EXPECT_NEAR(page.blocks[0].lines[0].chars[3].box.y0, 70, 0.01);
 }
 
+TEST(LineGeometry, LinesOverThePageEdgeAreCutBackToThePage) {
+    // A large mark in each corner of a scan: its glyph box (the font's)
+    // reaches over the page's top and bottom edges, its ink does not.
+    // Scans keep their glyph boxes, so only the cut applies.
+    for (float baseline : {30.0f, 195.0f}) {
+        float x = 0;
+        TRawPage page = TallGlyphPage(true, x);
+        TRawLine& line = page.blocks[0].lines[0];
+        const float shift = baseline - 100;
+        for (TRawChar& c : line.chars) c.box.y0 += shift, c.box.y1 += shift, c.originY += shift;
+        line.box.y0 += shift, line.box.y1 += shift;
+        LayOutPage(page);
+        const TRawRect& box = page.blocks[0].lines[0].box;
+        EXPECT_GE(box.y0, 1.0f) << baseline;
+        EXPECT_LE(box.y1, 199.0f) << baseline;
+        EXPECT_LT(box.y0, box.y1) << baseline;
+        for (const TRawChar& c : page.blocks[0].lines[0].chars) EXPECT_LE(c.box.y1, 199.0f);
+        EXPECT_LE(page.blocks[0].box.y1, 199.0f);
+    }
+    // A line wholly below the page is not the cut's business.
+    float x = 0;
+    TRawPage page = TallGlyphPage(true, x);
+    for (TRawChar& c : page.blocks[0].lines[0].chars) c.box.y0 += 200, c.box.y1 += 200;
+    page.blocks[0].lines[0].box.y0 += 200, page.blocks[0].lines[0].box.y1 += 200;
+    KeepLinesOnPage(page);
+    EXPECT_NEAR(page.blocks[0].lines[0].box.y1, 315, 0.01);
+}
+
 TEST(PageScale, OversizePageIsScaledWholeToFit) {
     TRawPage raw;
     std::string dump = LayOutOne(Show("Poster title", 100, 2800, 40) + "0 0 1 RG 4 w 100 100 m 2000 100 l S",
@@ -230,6 +258,42 @@ TEST(RightToLeft, ArabicLineInVisualOrderReadsInLogicalOrder) {
     EXPECT_FALSE(GroupLine(latin.blocks[0].lines[0], latin, faces, TLayoutSettings{}).rightToLeft);
 }
 
+TEST(RightToLeft, ArabicWordsInsideALatinLineReadInLogicalOrder) {
+    // Drawn left to right: "is ", then the two Arabic words in visual order
+    // ("ab 12 cd" with a = U+0627, b = U+0628, c = U+062C, d = U+062F, the
+    // second word first), then " in". Rotated a quarter turn as well: the
+    // order follows the baseline, not x.
+    std::u32string visual = U"is دج 12 با in";
+    std::u32string logical = U"is اب 12 جد in";
+    for (bool rotated : {false, true}) {
+        TRawPage page;
+        page.width = page.height = 300;
+        page.fonts = {{"ArialMT", false, false, false, false, 0.9f, -0.2f}};
+        TRawLine line;
+        if (rotated) line.dirX = 0, line.dirY = 1;
+        float at = 10;
+        for (char32_t c : visual) {
+            TRawChar ch;
+            ch.c = c, ch.font = 0, ch.size = 10;
+            ch.box = rotated ? TRawRect{10, at, 20, at + 5} : TRawRect{at, 10, at + 5, 20};
+            line.chars.push_back(ch);
+            at += 5;
+        }
+        page.blocks.push_back({line.box, {line}});
+        ApplyRightToLeft(page);
+        std::u32string got;
+        for (const TRawChar& c : page.blocks[0].lines[0].chars) got += c.c;
+        EXPECT_EQ(got, logical) << (rotated ? "rotated" : "upright");
+
+        // Drawn in reading order already, it stays.
+        TRawPage ordered = page;
+        ApplyRightToLeft(ordered);
+        got.clear();
+        for (const TRawChar& c : ordered.blocks[0].lines[0].chars) got += c.c;
+        EXPECT_EQ(got, logical);
+    }
+}
+
 TEST(FlowSettle, TextInsideAColumnBandLeavesTheFlow) {
     // A heading across both columns, two columns, and a label that the
     // arrangement left in the full-width flow although it sits beside the
@@ -259,6 +323,84 @@ TEST(FlowSettle, TextInsideAColumnBandLeavesTheFlow) {
     ASSERT_EQ(page.floating.size(), 1u);
     EXPECT_FLOAT_EQ(page.floating[0].box.y0, 300);
     EXPECT_EQ(page.floating[0].z, 10u);
+}
+
+TEST(FlowSettle, NextLineInsideTheLastOnesDescentStaysInTheFlow) {
+    // Line boxes from font metrics: 24-point lines 30 points tall, the next
+    // one's box starting 6 points inside the last one's (its descent). A
+    // block starting half a line above the flow's bottom still floats.
+    auto block = [](float y0, float height) {
+        TTextBlock b;
+        b.box = {72, y0, 300, y0 + height};
+        TTextLine l;
+        l.box = b.box;
+        l.runs.push_back(TTextRun{});
+        b.lines.push_back(l);
+        return b;
+    };
+    struct Case {
+        const char* why;
+        float secondTop;
+        size_t flow;
+    } cases[] = {{"inside the descent", 124, 3}, {"half a line up", 115, 2}};
+    for (const Case& c : cases) {
+        TOrderedPage page;
+        page.flow = {block(100, 30), block(c.secondTop, 30), block(200, 30)};
+        uint32_t z = 0;
+        SettleFlow(page, z);
+        EXPECT_EQ(page.flow.size(), c.flow) << c.why;
+        EXPECT_EQ(page.flow.size() + page.floating.size(), 3u) << c.why;
+    }
+}
+
+TEST(FlowSettle, LineDrawnOverTheLineBeforeItFloats) {
+    // In the flow it would take a line of its own below the other one.
+    auto line = [](float x0, float y0, float x1, float y1) {
+        TTextLine l;
+        l.box = {x0, y0, x1, y1};
+        l.runs.push_back(TTextRun{});
+        return l;
+    };
+    TTextBlock block;
+    block.lines = {line(72, 100, 300, 112), line(250, 101, 330, 113), line(72, 114, 300, 126)};
+    block.box = {72, 100, 330, 126};
+    TOrderedPage page;
+    page.flow = {block};
+    uint32_t z = 5;
+    SettleFlow(page, z);
+    ASSERT_EQ(page.flow.size(), 1u);
+    ASSERT_EQ(page.flow[0].lines.size(), 2u);
+    EXPECT_FLOAT_EQ(page.flow[0].lines[1].box.y0, 114);
+    EXPECT_FLOAT_EQ(page.flow[0].box.x1, 300);  // the block no longer reaches over the lifted line
+    ASSERT_EQ(page.floating.size(), 1u);
+    EXPECT_FLOAT_EQ(page.floating[0].box.x0, 250);
+    EXPECT_EQ(page.floating[0].z, 5u);
+}
+
+TEST(FloatingText, ReadsBeforeTheFlowBlockBelowIt) {
+    // A rotated label between two paragraphs, and one below everything:
+    // each is held by the block it reads before (the last for the lowest),
+    // so its text box is anchored there, not at the top of the page.
+    std::string dump = LayOutOne(Show("Alpha", 72, 700, 20) + Show("Beta", 72, 500, 10) +
+                                 "BT /F1 10 Tf 0 1 -1 0 300 600 Tm (Up) Tj ET "
+                                 "BT /F1 10 Tf 0 1 -1 0 300 100 Tm (Down) Tj ET");
+    const size_t alpha = dump.find("\"Alpha\""), up = dump.find("\"Up\""), beta = dump.find("\"Beta\"");
+    const size_t down = dump.find("\"Down\"");
+    ASSERT_NE(up, std::string::npos) << dump;
+    ASSERT_NE(down, std::string::npos) << dump;
+    EXPECT_LT(alpha, up) << dump;
+    EXPECT_LT(up, beta) << dump;
+    EXPECT_LT(alpha, down) << dump;
+    EXPECT_LT(down, beta) << dump;
+    EXPECT_EQ(dump.find("float"), dump.find("float", dump.find("\"Alpha\""))) << "no page-level floating text:\n" << dump;
+
+    // Off, the page's floating layer holds them.
+    TLayoutSettings off;
+    off.anchorFloatingText = false;
+    dump = LayOutOne(Show("Alpha", 72, 700, 20) + Show("Beta", 72, 500, 10) +
+                         "BT /F1 10 Tf 0 1 -1 0 300 600 Tm (Up) Tj ET",
+                     "0 0 612 792", nullptr, off);
+    EXPECT_LT(dump.find("\"Up\""), dump.find("\"Alpha\"")) << dump;
 }
 
 }  // namespace

@@ -205,6 +205,8 @@ void TMarkupWriter::WriteNode(const TFmtDataPtr& node) {
     }
     if (code != kFmtElemNode && code != kFmtPage) return;  // drawn paths stay out
     const auto& element = static_cast<const TFmtElemNode&>(*node);
+    // Floating text a flow block holds reads right before the block.
+    if (code != kFmtPage && element.subElement) WriteNode(element.subElement);
     switch (element.elementType) {
         case kElemColumnGroup:
             m_out += "<div class=\"columns\">\n";

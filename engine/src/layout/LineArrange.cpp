@@ -55,18 +55,20 @@ std::vector<std::vector<const TSourceLine*>> Bands(std::vector<const TSourceLine
     for (const TSourceLine* l : lines) {
         const TRawRect& box = l->line.box;
         bool joined = false;
-        if (!bands.empty()) {
-            std::vector<const TSourceLine*>& band = bands.back();
+        // The latest bands still on this baseline: a line drawn over
+        // another one may have started a band of its own between two
+        // pieces of one line.
+        for (size_t k = bands.size(); k-- > 0 && !joined;) {
+            std::vector<const TSourceLine*>& band = bands[k];
             const TRawRect& first = band.front()->line.box;
             float overlap = std::min(first.y1, box.y1) - std::max(first.y0, box.y0);
             float minHeight = std::min(first.Height(), box.Height());
             bool sameBaseline = minHeight > 0 ? overlap >= s.sameLineOverlap * minHeight : overlap >= 0;
-            if (sameBaseline) {
-                float slack = s.sameLineXSlackEm * FontSize(l->line);
-                joined = std::none_of(band.begin(), band.end(), [&](const TSourceLine* o) {
-                    return std::min(o->line.box.x1, box.x1) - std::max(o->line.box.x0, box.x0) > slack;
-                });
-            }
+            if (!sameBaseline) break;
+            float slack = s.sameLineXSlackEm * FontSize(l->line);
+            joined = std::none_of(band.begin(), band.end(), [&](const TSourceLine* o) {
+                return std::min(o->line.box.x1, box.x1) - std::max(o->line.box.x0, box.x0) > slack;
+            });
             if (joined) band.push_back(l);
         }
         if (!joined) bands.push_back({l});

@@ -87,4 +87,29 @@ void ApplyLineGeometry(TRawPage& page, const TLineGeometrySettings& s) {
     }
 }
 
+void KeepLinesOnPage(TRawPage& page, const TLineGeometrySettings& s) {
+    if (!s.keepOnPage) return;
+    const float top = std::min(s.pageEdgeMargin, page.height / 2);
+    const float bottom = page.height - top;
+    auto cut = [&](TRawRect& r) {
+        if (r.y0 < top && r.y1 > top) r.y0 = top;
+        if (r.y0 < bottom && r.y1 > bottom) r.y1 = bottom;
+    };
+    for (TRawTextBlock& block : page.blocks) {
+        bool changed = false;
+        for (TRawLine& line : block.lines) {
+            bool horizontal = std::fabs(line.dirY) <= s.rotatedSine && line.dirX > 0;
+            if (!horizontal || line.box.y1 <= line.box.y0) continue;
+            bool over = (line.box.y0 < top && line.box.y1 > top) || (line.box.y0 < bottom && line.box.y1 > bottom);
+            if (!over) continue;
+            cut(line.box);
+            for (TRawChar& c : line.chars) cut(c.box);
+            changed = true;
+        }
+        if (!changed || block.lines.empty()) continue;
+        block.box = block.lines.front().box;
+        for (const TRawLine& line : block.lines) block.box.Unite(line.box);
+    }
+}
+
 }  // namespace engine

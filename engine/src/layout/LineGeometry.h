@@ -21,6 +21,12 @@ struct TLineGeometrySettings {
     // was placed by recognition over the picture, so the glyph boxes match
     // the picture and the (placeholder) font's metrics do not. Left as it is.
     float scannedPageCover = 0.9f;
+    // Lines reaching over the page's top or bottom edge (a large glyph in a
+    // corner, whose font box is taller than its ink) are cut back to the
+    // page, less this margin (points), so a reader does not start a page
+    // for them.
+    bool keepOnPage = true;
+    float pageEdgeMargin = 1.0f;
 };
 
 // Ascender and descender (positive em) of a font as the stage uses them.
@@ -29,5 +35,9 @@ void LineFontMetrics(const TRawFont* font, const TLineGeometrySettings& settings
 // Rewrites the vertical extent of every horizontal line and its characters
 // with known baselines. Character x extents are kept.
 void ApplyLineGeometry(TRawPage& page, const TLineGeometrySettings& settings = {});
+
+// Cuts horizontal lines that reach over the page's top or bottom edge back
+// to the page (`keepOnPage`); lines wholly off the page stay as they are.
+void KeepLinesOnPage(TRawPage& page, const TLineGeometrySettings& settings = {});
 
 }  // namespace engine

@@ -381,12 +381,33 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
     TFmtElemNode* column = nullptr;
     int groupIndex = -1, columnIndex = -1;
     TRawRect groupBox{0, 0, 0, 0}, columnBox{0, 0, 0, 0};
-    for (const TTextBlock& block : ordered.flow) {
+    std::vector<std::vector<const TTextLine*>> held(ordered.flow.size());
+    std::vector<const TTextLine*> layerLines;
+    for (const TTextLine& line : ordered.floating) {
+        if (!settings.anchorFloatingText || ordered.flow.empty()) {
+            layerLines.push_back(&line);
+            continue;
+        }
+        size_t at = 0;
+        while (at + 1 < ordered.flow.size() && ordered.flow[at].box.y0 < line.box.y0) ++at;
+        held[at].push_back(&line);
+    }
+    for (size_t b = 0; b < ordered.flow.size(); ++b) {
+        const TTextBlock& block = ordered.flow[b];
         auto* elem = new TFmtElemNode;
         TFmtDataPtr holder(elem);
         elem->elementType = kElemBlock;
         elem->box = ToBox(block.box);
         for (const TTextLine& line : block.lines) elem->children.push_back(MakeParagraph(line, raw));
+        if (!held[b].empty()) {
+            auto* floating = new TFmtElemNode;
+            elem->subElement = TFmtDataPtr(floating);
+            floating->box = ToBox(TRawRect{0, 0, raw.width, raw.height});
+            for (const TTextLine* line : held[b]) {
+                floating->children.push_back(MakeParagraph(*line, raw));
+                content.Unite(line->box);
+            }
+        }
         content.Unite(block.box);
         if (block.group < 0) {
             group = column = nullptr;
@@ -426,9 +447,9 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
         layer->children.push_back(MakePath(path, settings));
         content.Unite(path.box);
     }
-    for (const TTextLine& line : ordered.floating) {
-        layer->children.push_back(MakeParagraph(line, raw));
-        content.Unite(line.box);
+    for (const TTextLine* line : layerLines) {
+        layer->children.push_back(MakeParagraph(*line, raw));
+        content.Unite(line->box);
     }
     if (!ordered.tables.empty()) {
         std::vector<TFontFace> faces;
@@ -465,6 +486,7 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
 TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
     FitOversizePage(raw, settings.pageScale);
     ApplyLineGeometry(raw, settings.lineGeometry);
+    KeepLinesOnPage(raw, settings.lineGeometry);
     ApplyRightToLeft(raw, settings.rightToLeft);
     std::vector<TRuledTable> tables = TakeRuledTables(raw, settings.ruledTables);
     ApplyDecorations(raw, settings.decorations);
@@ -484,9 +506,26 @@ TSmartPtr<TFmtPage> EmptyPage(float width, float height) {
     return page;
 }
 
+namespace {
+
+// Floating text held by the flow's blocks, in flow order.
+void AppendHeldText(const TFmtData* node, std::u16string& out) {
+    if (!node || (node->TypeCode() != kFmtElemNode && node->TypeCode() != kFmtPage)) return;
+    const auto* elem = static_cast<const TFmtElemNode*>(node);
+    if (elem->elementType == kElemParagraph) return;
+    if (elem->elementType == kElemBlock) {
+        if (elem->subElement) AppendElementText(elem->subElement.get(), out);
+        return;
+    }
+    for (const TFmtDataPtr& child : elem->children) AppendHeldText(child.get(), out);
+}
+
+}  // namespace
+
 std::u16string PageText(const TFmtPage& page) {
     std::u16string out;
     for (const TFmtDataPtr& child : page.children) AppendElementText(child.get(), out);
+    for (const TFmtDataPtr& child : page.children) AppendHeldText(child.get(), out);
     if (page.subElement) AppendElementText(page.subElement.get(), out);
     return out;
 }

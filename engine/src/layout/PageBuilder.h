@@ -8,7 +8,8 @@
 //   build  - TFmtPage: blocks (type 4) of paragraphs (type 3, one per line)
 //            of TFmtText pieces, column groups (type 2) of columns (type 1)
 //            of blocks; the floating layer (images, drawn paths,
-//            text boxes) as the page's sub-element; page and content box.
+//            text boxes) as the page's sub-element, floating text as the
+//            sub-element of the block it reads before; page and content box.
 #pragma once
 
 #include <string>
@@ -65,6 +66,12 @@ struct TLayoutSettings {
     // they start more than `flowTolerance` (points) above it.
     bool flowSettle = true;
     float flowTolerance = 2.0f;
+    // Floating text (rotated, over pictures, settled out of the flow) is
+    // held by the flow block it reads before, the first whose top lies
+    // below the text's top (the last block for text below them all), so a
+    // producer anchors its text box there and it reads in its place rather
+    // than ahead of the page.
+    bool anchorFloatingText = true;
 };
 
 // One run of a line: consecutive characters sharing font, size, colour,

@@ -87,6 +87,45 @@ void ToLogical(std::vector<TRawChar>& chars) {
     }
 }
 
+// Runs of right-to-left text inside a left-to-right line (an Arabic word in
+// an English sentence), drawn in visual order, into logical order. A run
+// reaches from one right-to-left character to the last one before the next
+// left-to-right character; neutrals inside it (spaces between its words) go
+// with it. Runs drawn in reading order already (each glyph left of the one
+// before) stay.
+void RunsToLogical(std::vector<TRawChar>& chars, float dirX, float dirY) {
+    size_t i = 0, n = chars.size();
+    auto along = [&](const TRawChar& c) { return c.box.x0 * dirX + c.box.y0 * dirY; };
+    while (i < n) {
+        if (BidiClassOf(chars[i].c) != TBidiClass::kRight) {
+            ++i;
+            continue;
+        }
+        size_t last = i, j = i + 1;
+        for (; j < n; ++j) {
+            TBidiClass k = BidiClassOf(chars[j].c);
+            if (k == TBidiClass::kLeft) break;
+            if (k == TBidiClass::kRight) last = j;
+        }
+        if (last > i && along(chars[i]) < along(chars[last])) {
+            auto at = [&](size_t k) { return chars.begin() + static_cast<std::ptrdiff_t>(k); };
+            std::reverse(at(i), at(last + 1));
+            // Numbers inside the run still read left to right.
+            for (size_t k = i; k <= last;) {
+                if (BidiClassOf(chars[k].c) != TBidiClass::kNumber) {
+                    ++k;
+                    continue;
+                }
+                size_t end = k;
+                while (end + 1 <= last && BidiClassOf(chars[end + 1].c) == TBidiClass::kNumber) ++end;
+                std::reverse(at(k), at(end + 1));
+                k = end + 1;
+            }
+        }
+        i = last + 1;
+    }
+}
+
 }  // namespace
 
 void ApplyRightToLeft(TRawPage& page, const TRightToLeftSettings& settings) {
@@ -103,6 +142,7 @@ void ApplyRightToLeft(TRawPage& page, const TRightToLeftSettings& settings) {
                 else if (d < 0) ++backward;
             }
             bool visual = forward >= backward;
+            if (settings.reorder && !rtl) RunsToLogical(line.chars, line.dirX, line.dirY);
             if (settings.foldPresentationForms) FoldForms(line.chars, rtl && visual);
             if (rtl && visual) ToLogical(line.chars);
         }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kColumnRunRsid = "00B3349A";
 
+// Only on continuous sections: a continuous section's grid does not reach
+// the page it runs on.
 void AppendDocGrid(TinyXMLNodeW* sectPr) {
     sectPr->Add("w:docGrid")->Attr("w:type", "lines")->Attr("w:linePitch", "312");
 }
@@ -41,7 +43,7 @@ TinyXMLNodeW* AppendSingleColumnBreakParagraph(TinyXMLNodeW* target, const CSect
     TinyXMLNodeW* sectPr = AppendSectionStart(pPr, startsPage);
     AppendPageSize(sectPr, g);
     AppendPageMargins(sectPr, g);
-    AppendDocGrid(sectPr);
+    if (!startsPage) AppendDocGrid(sectPr);
     return static_cast<TinyXMLNodeW*>(pPr->Parent());
 }
 
@@ -78,9 +80,11 @@ void AppendColumnGroupSection(TinyXMLNodeW* target, const CSectionGeometry& g, c
             cols->Add("w:col")->Attr("w:w", TwipsText(width > 0 ? width : 0))->Attr("w:space", "0");
         }
     }
-    // The document's last section carries no line grid: readers snap the
-    // exact line heights of its page to it and move the text down.
-    if (!bare) AppendDocGrid(sectPr);
+    // A section that starts a page gives that page its settings, and the
+    // document's last section does the same for the last page: neither
+    // carries the line grid, since readers snap the page's exact line
+    // heights to it and its text no longer fits the page.
+    if (!bare && !startsPage) AppendDocGrid(sectPr);
 }
 
 void AppendColumnBreakRun(TinyXMLNodeW* target) {

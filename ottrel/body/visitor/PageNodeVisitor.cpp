@@ -114,6 +114,7 @@ void CPageNodeVisitorTacticsB::Reset() {
     m_previousGroupMarker = -1;
     m_columnBreakDone = false;
     m_paragraphBuilt = false;
+    m_singleColumnOpen = false;
     // The first page keeps its first section continuous: a reader may push
     // a document that opens with a new-page section down the page.
     m_sectionClosed = ++m_context.pagesStarted <= 1;
@@ -274,9 +275,12 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
             const float gap = Finite(m_groupTop - m_verticalPosition - reserve);
             const int n = LineCount(gap);
             const float rem = gap - kLineUnit * n;
-            if (n >= 1 || rem > kMinGroupGap) {
+            // Full-width text right above the group still needs its own
+            // section, or the group's columns take it in too.
+            if (n >= 1 || rem > kMinGroupGap || m_singleColumnOpen) {
                 WriteBlankLines(target, rem, std::max(n, 0));
                 AppendSingleColumnBreakParagraph(target, g, !std::exchange(m_sectionClosed, true));
+                m_singleColumnOpen = false;
                 m_verticalPosition = m_groupTop;
                 m_groupReached = true;
                 reserve = 0;
@@ -323,6 +327,7 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
 
     // 7: the paragraph and its properties.
     TinyXMLNodeW* p = AppendFlowParagraph(target);
+    if (c < 0) m_singleColumnOpen = true;
     TinyXMLNodeW* pPr = BuildParagraphProperties(paragraph, p);
     m_previousColumn = c;
     m_previousGroupStart = m_groupStart;
@@ -405,6 +410,12 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
         if (C.width < P.width + first) first = C.width - P.width;
         SetFirstLineIndent(m_indentation.get(), Twips(first));
     }
+    // Each paragraph is one line of the page: a reader whose substitute
+    // fonts set it a little wider must not wrap it onto a second line and
+    // push the rest of the page down. It may run on into the margin at its
+    // end instead.
+    const float endMargin = paragraph.rightToLeft ? g.left : g.right;
+    if (endMargin > 0) m_indentation->Attr("w:right", TwipsText(-endMargin));
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 
@@ -415,6 +426,7 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
     if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
         AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
         m_state.columnSectionWritten = true;
+        m_singleColumnOpen = false;
     }
     return pPr;
 }

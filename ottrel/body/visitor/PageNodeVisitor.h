@@ -105,6 +105,7 @@ private:
     bool m_columnBreakDone = false;
     bool m_paragraphBuilt = false;  // the indentation element holds a paragraph's values
     bool m_sectionClosed = false;   // the next section closed on this page continues the page
+    bool m_singleColumnOpen = false;  // full-width paragraphs written since the last section closed
     std::unique_ptr<TinyXMLNodeW> m_indentation;
 
     // Floating layer (images go to the process-wide list).

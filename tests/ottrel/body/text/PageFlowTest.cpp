@@ -283,8 +283,57 @@ TEST_F(PageFlowTest, ColumnGroupSectionsAndTheFinalSection) {
     // the next ones continue it.
     const std::string later = Run(ColumnPage({intro, group}));
     EXPECT_EQ(All(later, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)"), (std::vector<std::string>{"w:pgSz", "w:type"})) << later;
+    // The section that starts the page sets the page up: no line grid, or
+    // a reader snaps the page's exact line heights to it.
+    const size_t firstSect = later.find("<w:sectPr"), secondSect = later.find("<w:sectPr", firstSect + 1);
+    ASSERT_NE(secondSect, std::string::npos) << later;
+    EXPECT_EQ(later.substr(firstSect, secondSect - firstSect).find("w:docGrid"), std::string::npos) << later;
+    EXPECT_NE(later.find("w:docGrid", secondSect), std::string::npos) << later;
 
     for (const std::string* page : {&xml, &last, &later}) EXPECT_EQ(SchemaViolations(*page), "") << *page;
+}
+
+TEST_F(PageFlowTest, FullWidthTextRightAboveAColumnGroupClosesItsOwnSection) {
+    // The intro ends where the group starts: no room for blank lines, but
+    // it still must not become part of the group's columns.
+    auto attr = Attr(u"Arial", 11);
+    auto group = [&](float y) {
+        auto column = [&](const char16_t* word, float x) {
+            return Element(nsVHPDF::kElemColumn,
+                           {Element(nsVHPDF::kElemBlock, {Paragraph({Text(word, Box(x, y, 200, 14), attr)})})},
+                           Box(x, y, 200, 14));
+        };
+        return Element(nsVHPDF::kElemColumnGroup, {column(u"Left", 72), column(u"Right", 320)}, Box(72, y, 448, 14));
+    };
+    auto intro = Paragraph({Text(u"Intro", Box(72, 69, 200, 14), attr)});
+    const std::string xml = Run(ColumnPage({intro, group(83)}));
+    const size_t single = xml.find("<w:widowControl />");
+    ASSERT_NE(single, std::string::npos) << xml;
+    EXPECT_LT(xml.find("<w:t>Intro</w:t>"), single);
+    EXPECT_LT(single, xml.find("<w:t>Left</w:t>"));
+    EXPECT_EQ(All(xml, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)").size(), 2u) << xml;
+
+    // Columns straight from the top margin need no such section.
+    SetUp();
+    const std::string alone = Run(ColumnPage({group(69)}));
+    EXPECT_EQ(All(alone, "<w:sectPr[^>]*>\\s*<(w:[a-zA-Z]+)").size(), 1u) << alone;
+    EXPECT_LT(alone.find("<w:t>Right</w:t>"), alone.find("<w:sectPr")) << alone;
+}
+
+TEST_F(PageFlowTest, LinesMayRunIntoTheMarginAtTheirEnd) {
+    // One paragraph is one line of the page: set a little wider by a
+    // reader's fonts it runs into the end margin rather than wrapping.
+    auto attr = Attr(u"Arial", 12);
+    auto ltr = Paragraph({MeasuredText(u"Line", 72, 69, attr)});
+    auto rtl = Paragraph({MeasuredText(u"Line", 72, 100, attr)});
+    rtl->rightToLeft = 1;
+    const std::string xml = Run(ColumnPage({ltr, rtl}));
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    ASSERT_GT(g.right, 0);
+    EXPECT_EQ(All(xml, "<w:ind [^>]*w:right=\"(-?[0-9]+)\""),
+              (std::vector<std::string>{TwipsText(-g.right), TwipsText(-g.right), TwipsText(-g.left)}))
+        << xml;  // the blank line between them takes the first one's indentation
+    EXPECT_EQ(SchemaViolations(xml), "") << xml;
 }
 
 TEST_F(PageFlowTest, ParagraphLeftOfItsColumnHangs) {
