@@ -256,15 +256,13 @@ TEST_F(DriverTest, TextOutputAndASelectedRange) {
 }
 
 TEST_F(DriverTest, FormatWithoutProducerDoesNotStart) {
-    TTestJob test = MakeJob(ffExcel, {CorpusFile(kOnePage)}, Out());
+    TTestJob test = MakeJob(ffPPT, {CorpusFile(kOnePage)}, Out());
     test.driver->SetWindow(&m_sink);
     EXPECT_FALSE(test.driver->Start());
     EXPECT_FALSE(test.driver->Bound());
-    EXPECT_EQ(test.driver->BindError(), "The conversion engine has no converter for .xlsx (excel2007) yet.");
-    const auto all = m_sink.Messages();
-    ASSERT_EQ(all.size(), 1u) << "only the Excel converter's message box";
-    EXPECT_EQ(all[0].kind, TRecordedMessage::Box);
-    EXPECT_EQ(all[0].text.left(22), QStringLiteral("No converter for this "));
+    EXPECT_EQ(test.driver->BindError(), "The conversion engine has no converter for .pptx (pptx) yet.");
+    EXPECT_TRUE(m_sink.Messages().empty()) << "only Excel's converter tells the window";
+    EXPECT_EQ(test.job->Files()->Item(0)->FileStatus(), fsNew);
 }
 
 // Pauses from inside the engine's page-done notice of the first page.

@@ -269,13 +269,13 @@ private slots:
         QVERIFY(WaitIdle());
         QVERIFY(!Job()->Files()->Item(0)->OutFile().isEmpty());
         auto* combo = Child<QComboBox>("cbbFormat");
-        int excel = -1;
+        int slides = -1;
         for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemText(i) == QStringLiteral("PDF to Excel")) excel = i;
-        QVERIFY(excel >= 0);
-        combo->setCurrentIndex(excel);
-        emit combo->activated(excel);
-        QCOMPARE(Job()->Setting()->OutFormat()->Format(), ffExcel);
+            if (combo->itemText(i) == QStringLiteral("PDF to PowerPoint")) slides = i;
+        QVERIFY(slides >= 0);
+        combo->setCurrentIndex(slides);
+        emit combo->activated(slides);
+        QCOMPARE(Job()->Setting()->OutFormat()->Format(), ffPPT);
         QVERIFY(Job()->Files()->Item(0)->OutFile().isEmpty());
         QCOMPARE(Job()->Files()->Item(0)->FileStatus(), fsNew);
         QCOMPARE(List()->Item(0)->Status().Text, QString());

@@ -95,15 +95,17 @@ private slots:
                                    CorpusFile("scanned-office-scanner-ccitt-ocr.pdf"),
                                    CorpusFile("encrypted-user-password-libreoffice.pdf")};
         QCOMPARE(window->AddFiles(files), 5);
-        window->Job()->Files()->Item(1)->SetPageScore(QStringLiteral("1-2"));
-        window->ListView()->Item(1)->SetPageScore({true, false, QStringLiteral("1-2")});
-        window->ListView()->Select(2);
+        // Rows in sorted order: locked, links, mixed sizes, scanned, the long one.
+        constexpr int kMixed = 2, kLong = 4;
+        window->Job()->Files()->Item(kMixed)->SetPageScore(QStringLiteral("1-2"));
+        window->ListView()->Item(kMixed)->SetPageScore({true, false, QStringLiteral("1-2")});
+        window->ListView()->Select(kLong);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
         // Mid-run: the long third file is on its way. The run goes on a few
         // milliseconds at a time, so that a fast machine cannot pass that
         // moment between two looks.
         const auto midway = [&] {
-            const int value = window->ListView()->Item(2)->ProgressValue();
+            const int value = window->ListView()->Item(kLong)->ProgressValue();
             return value >= 20 && value < 90;
         };
         QElapsedTimer clock;
