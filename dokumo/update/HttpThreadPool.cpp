@@ -140,6 +140,16 @@ void THttpThreadPool::Submit(const std::shared_ptr<THttpTask>& task) {
     }
     if (!chosen) {
         m_shared.push_back(task);
+        // A worker idling on a kept-alive connection takes it now rather
+        // than when its keep-alive wait ends.
+        for (auto& worker : m_workers) {
+            std::lock_guard workerLock(worker->m_lock);
+            if (worker->m_idleWait) {
+                worker->m_woken = true;
+                worker->m_wake.notify_one();
+                break;
+            }
+        }
         return;
     }
     std::lock_guard workerLock(chosen->m_lock);
