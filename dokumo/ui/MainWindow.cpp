@@ -45,6 +45,7 @@
 #include "ui/OutputFolder.h"
 #include "ui/Skin.h"
 #include "ui/TextFit.h"
+#include "ui/UpdateWindow.h"
 
 namespace {
 
@@ -1241,8 +1242,13 @@ void TfrmMain::ShowAbout() {
     InformationBox(this, m_context.Config->AppTitle + QStringLiteral("\n") + QString::fromLatin1(kCompanyName));
 }
 
-void TfrmMain::CheckForUpdate(bool) {
-    // The online update plugs in here.
+void TfrmMain::CheckForUpdate(bool manual) {
+    if (!m_context.Customization || !m_context.Customization->EnableUpdate()) return;
+    TUpdateContext update;
+    update.Ini = &m_context.Config->Ini();
+    update.AppDir = m_context.AppDir;
+    update.ProductId = QString::number(m_context.Config->ProductID);
+    RunUpdateCheck(this, manual, update);
 }
 
 // ---- developer aids ----

@@ -21,7 +21,9 @@ void THttpTask::DeliverOnUiThread(const std::shared_ptr<THttpTask>& self) {
 void THttpGetXMLTask::Run(THTTPClient& client) {
     std::string body;
     Status = hsFailed;
-    if (!client.GetToString(Url, body, kMaxAnswerSize)) {
+    const bool ok = client.GetToString(Url, body, kMaxAnswerSize);
+    FinalUrl = client.FinalUrl();
+    if (!ok) {
         ErrorText = client.ErrorText();
         return;
     }
@@ -40,7 +42,9 @@ void THttpGetXMLTask::Deliver() {
 }
 
 void THttpGetFileTask::Run(THTTPClient& client) {
-    if (client.GetToFile(Url, LocalPath)) {
+    const bool ok = client.GetToFile(Url, LocalPath);
+    FinalUrl = client.FinalUrl();
+    if (ok) {
         Status = hsDone;
         return;
     }

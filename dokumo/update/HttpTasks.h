@@ -34,6 +34,7 @@ public:
     // The worker's client while the task runs (for the log).
     std::atomic<THTTPClient*> Client{nullptr};
     std::string ErrorText;  // why it failed, for the log
+    std::string FinalUrl;   // where the answer came from, after redirects
 
     bool Matches(const void* key) const { return key && (Owner == key || ReceiverKey == key); }
 
