@@ -147,7 +147,7 @@ TEST(HttpPool, CancelledTasksDeliverNothing) {
         QString::fromStdString(g_nginx->Https("/slow/data.bin")), &owner,
         [&](THttpGetFileTask&, int, const QString&) { ++delivered; }, &receiver,
         [&](uint64_t, uint64_t) { progressed = true; }, QString::fromStdString(folder + "/a.bin"));
-    ASSERT_TRUE(WaitFor([&] { return progressed; }));
+    ASSERT_TRUE(WaitFor([&] { return progressed.load(); }));
     // One running, one queued or starting: both end without a word.
     get.GetXML(QString::fromStdString(g_nginx->Https("/slow/data.bin")),
                [&](THttpGetXMLTask&, int, const QDomDocument&) { ++delivered; }, &receiver, &owner);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -215,14 +216,27 @@ std::string TNginx::Start() {
                        tlsServer(OtherNamePort, Pki.OtherNameCert, Pki.OtherNameKey) + "}\n";
     WriteFile(Folder + "/nginx.conf", conf);
 
-    std::vector<std::string> args = {"nginx", "-p", Folder, "-c", Folder + "/nginx.conf"};
+    std::vector<std::string> args = {"/usr/sbin/nginx", "-p", Folder, "-c", Folder + "/nginx.conf"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    std::string nginx = "/usr/sbin/nginx";
-    if (posix_spawn(&pid, nginx.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return "cannot start nginx (install the nginx package)";
+    const std::string log = Folder + "/stdout.log";
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) return "cannot fork";
+    if (pid == 0) {
+        // nginx ends with the test, and keeps none of its pipes open.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
     m_pid = pid;
     // Ready when every port accepts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
