@@ -22,6 +22,7 @@
 #include "shell/IniFile.h"
 #include "ui/MessageBox.h"
 #include "update/HttpUrl.h"
+#include "update/TcpConnection.h"
 #include "update/UpdateLaunch.h"
 
 namespace {
@@ -360,6 +361,9 @@ void TUpdateMainForm::closeEvent(QCloseEvent* event) {
 bool RunUpdateCheck(QWidget* owner, bool manual, const TUpdateContext& context) {
     const QString version = UpdateVersionText();
     if (!manual && !AutomaticCheckDue(*context.Ini, version, QDateTime::currentDateTime())) return true;
+    // A private update server's CA, trusted beside the system's store.
+    const QString caFile = context.Ini->ReadString(QStringLiteral("Http"), QStringLiteral("ExtraCAFile"), QString());
+    if (!caFile.isEmpty()) TTcpConnection::SetExtraCaFile(QFile::encodeName(caFile).toStdString());
     delete g_form.data();
     // The window speaks the configured language.
     const QString language = context.Ini->ReadString(kSystem, QStringLiteral("DefLanguage"), QStringLiteral("ENU"));

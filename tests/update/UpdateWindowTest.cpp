@@ -84,7 +84,6 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY2(m_nginx.Start().empty(), "nginx");
-        TTcpConnection::SetExtraCaFile(m_nginx.Pki.CaFile);
         SetMessageBoxHook([this](const TMessageBoxCall& call) {
             m_boxes.append(call);
             return m_answer;
@@ -98,6 +97,8 @@ private slots:
         TLanguageMgr::Instance().Select(QStringLiteral("ENG"));
         m_ini = std::make_unique<TIniFile>(AppDir() + QStringLiteral("Config.ini"));
         m_ini->WriteString(kSystem, QStringLiteral("DefLanguage"), QStringLiteral("ENG"));
+        // The test CA, as a private update server's would be configured.
+        m_ini->WriteString(QStringLiteral("Http"), QStringLiteral("ExtraCAFile"), QString::fromStdString(m_nginx.Pki.CaFile));
         m_boxes.clear();
         m_answer = mrOk;
         m_marker = AppDir() + QStringLiteral("setup-ran.txt");
