@@ -52,6 +52,7 @@
 #include "ui/ScannedNotice.h"
 #include "ui/Skin.h"
 #include "ui/TextFit.h"
+#include "ui/UpdateWindow.h"
 
 namespace {
 
@@ -1266,8 +1267,13 @@ void TfrmMain::ShowAbout() {
     about.exec();
 }
 
-void TfrmMain::CheckForUpdate(bool) {
-    // The online update plugs in here.
+void TfrmMain::CheckForUpdate(bool manual) {
+    if (!m_context.Customization || !m_context.Customization->EnableUpdate()) return;
+    TUpdateContext update;
+    update.Ini = &m_context.Config->Ini();
+    update.AppDir = m_context.AppDir;
+    update.ProductId = QString::number(m_context.Config->ProductID);
+    RunUpdateCheck(this, manual, update);
 }
 
 // ---- developer aids ----
