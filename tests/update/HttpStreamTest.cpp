@@ -185,7 +185,9 @@ TEST(HttpStream, MalformedAndHostileAnswersFail) {
         if (std::string(row.name) == "gzip bomb") limits.MaxBody = 1 << 20;
         const Outcome o = ReadText(row.bytes, 13, row.end, limits);
         EXPECT_EQ(o.headFailure, row.head) << FailureText(o.headFailure);
-        if (row.head == THttpFailure::None) EXPECT_EQ(o.bodyFailure, row.body) << FailureText(o.bodyFailure);
+        if (row.head == THttpFailure::None) {
+            EXPECT_EQ(o.bodyFailure, row.body) << FailureText(o.bodyFailure);
+        }
         EXPECT_LE(o.body.size(), tight.MaxDecoded);
     }
 }
