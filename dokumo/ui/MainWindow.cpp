@@ -110,6 +110,8 @@ TfrmMain::TfrmMain(const TMainWindowContext& context, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    // A batch's progress window is a window of its own; it goes with us.
+    delete m_addProgress.data();
     // The driver first (it may still post), then what it posted, then the job.
     m_sink.SetWaitingForDriver(true);
     if (m_driver) m_driver->SetClosing(true);
@@ -712,7 +714,8 @@ int TfrmMain::AddFileBatch(QStringList paths) {
     m_adding = true;
     setEnabled(false);
     QString problems;
-    QPointer<TfrmAddFileProgress> progress;
+    delete m_addProgress.data();  // the last batch's window, if still closing
+    QPointer<TfrmAddFileProgress>& progress = m_addProgress;
     int counter = 1;
     for (const QString& path : paths) {
         if (m_stopAdding || !CheckCapacity()) break;

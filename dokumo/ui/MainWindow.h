@@ -31,6 +31,7 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class TfrmAddFileProgress;
 class TCustomization;
 class TDokumoProj;
 class TFileInfo;
@@ -164,6 +165,7 @@ protected:
     bool m_adding = false;       // a batch of added files is running
     bool m_stopAdding = false;   // closing was asked during the batch
     QStringList m_handedOver;    // files handed over during a batch
+    QPointer<TfrmAddFileProgress> m_addProgress;  // the batch's window, while it shows
 
     // Controls (component names as objectName).
     QVBoxLayout* m_root = nullptr;
