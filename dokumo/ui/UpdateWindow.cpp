@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 #include "jobs/DokumoError.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
 #include "shell/IniFile.h"
+#include "shell/RunLog.h"
 #include "ui/MessageBox.h"
 #include "update/HttpUrl.h"
 #include "update/TcpConnection.h"
@@ -242,7 +242,7 @@ void TUpdateMainForm::OnSetup() {
     // Nothing is downloaded to run without a hash to check it against, nor
     // from anywhere but the update server over https.
     if (!IsSha256Text(response.ExeSha256) || !FromUpdateHost(response.ExeUrl)) {
-        std::fprintf(stderr, "update: setup refused (no SHA-256 or not https from the update host)\n");
+        RunLog::WriteLog(QStringLiteral("update: setup refused (no SHA-256 or not https from the update host)"));
         DownloadFailed(QString());
         return;
     }
@@ -291,7 +291,7 @@ void TUpdateMainForm::OnDownloadDone(int status, const QString& path, const QStr
     m_downloading = false;
     if (status != THttpTask::hsDone || !FromUpdateHost(finalUrl) || !SetupFileMatches(path, m_expectedSha256)) {
         if (status == THttpTask::hsDone)
-            std::fprintf(stderr, "update: downloaded setup refused (hash mismatch or not from the update host)\n");
+            RunLog::WriteLog(QStringLiteral("update: downloaded setup refused (hash mismatch or not from the update host)"));
         DownloadFailed(path);
         return;
     }
@@ -322,7 +322,7 @@ void TUpdateMainForm::LaunchSetup(const QString& path, const QString& sha256) {
     const QString language = m_context.Ini->ReadString(kSystem, QStringLiteral("DefLanguage"), QStringLiteral("ENG"));
     QString error;
     if (!LaunchVerifiedSetup(path, sha256, SetupArguments(m_context.AppDir, language), error)) {
-        std::fprintf(stderr, "update: %s\n", qPrintable(error));
+        RunLog::WriteLog(QStringLiteral("update: ") + error);
         DownloadFailed(path);
         return;
     }
@@ -382,7 +382,7 @@ bool RunUpdateCheck(QWidget* owner, bool manual, const TUpdateContext& context) 
             context.Ini->WriteString(kSystem, QStringLiteral("LastUpdateTime"),
                                      LastUpdateTimeText(QDateTime::currentDateTime()));
         } catch (const EDokumoError& e) {
-            std::fprintf(stderr, "update: %s\n", qPrintable(e.Message()));
+            RunLog::WriteLog(QStringLiteral("update: ") + e.Message());
         }
     }
     return true;

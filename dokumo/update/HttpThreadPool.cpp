@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <cstdio>
 #include <exception>
 
+#include "shell/RunLog.h"
 #include "update/HttpUrl.h"
 
 // ---- worker ----
@@ -103,7 +103,7 @@ void THttpWorkerThread::Execute() {
             if (m_pool.Retire(this, false)) return;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "HTTP worker ended by an exception: %s\n", e.what());
+        RunLog::WriteLog(QStringLiteral("HTTP worker ended by an exception: ") + QString::fromUtf8(e.what()));
     }
     m_pool.Retire(this, true);
 }
