@@ -90,6 +90,15 @@ TEST_F(EpubOutputTest, ManualWithOutline) {
     EXPECT_TRUE(Member(book, "OEBPS/content.opf").contains("<dc:title>"));
 }
 
+// Scanned pages without text: each page's scan in its place, a valid book.
+TEST_F(EpubOutputTest, ScannedPagesMakeAValidBook) {
+    const QString book = Convert("scanned-rasterized-manual-150dpi-gray.pdf", [](TPDFtoEPUBSetting&) {});
+    EXPECT_EQ(CheckBook(book), QString());
+    const QStringList members = Members(book);
+    EXPECT_EQ(members.filter(QRegularExpression("^OEBPS/images/p\\d-image1\\.jpg$")).size(), 4);
+    EXPECT_EQ(Member(book, "OEBPS/chapter-1.xhtml").count("<img src=\"images/p"), 4);
+}
+
 // Image-only pages, a chosen cover, one text colour and a background; a
 // cover that is not a picture falls back to the first page.
 TEST_F(EpubOutputTest, SettingsShapeTheBook) {
