@@ -11,6 +11,7 @@
 #include "convert/TargetPath.h"
 #include "lang/LanguageMgr.h"
 #include "shell/RunLog.h"
+#include "RecordingSink.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -54,4 +55,16 @@ TTestJob MakeJob(TFileFormat outFormat, const QStringList& sources, const QStrin
     }
     AssignTargets(*test.job, outputFolder, true, true);
     return test;
+}
+
+bool RunToEnd(TTestJob& test) {
+    TRecordingSink sink;
+    test.driver->SetWindow(&sink);
+    test.driver->Start();
+    const bool over = sink.WaitFor([](const std::vector<TRecordedMessage>& all) {
+        for (const auto& m : all)
+            if (m.message == WM_FILE_DONE && (m.lParam == kFileDoneLast || m.lParam == kFileDoneStopped)) return true;
+        return false;
+    });
+    return test.driver->WaitRunOver(120000) && over;
 }

@@ -27,6 +27,10 @@ struct TTestJob {
 TTestJob MakeJob(TFileFormat outFormat, const QStringList& sources, const QString& outputFolder,
                  const QString& password = QString());
 
+// Runs `test` to its end, the driver's messages going to a recording
+// window; false when the run did not end within two minutes.
+bool RunToEnd(TTestJob& test);
+
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';

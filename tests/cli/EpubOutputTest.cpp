@@ -9,15 +9,8 @@
 #include <QTemporaryDir>
 
 #include "DriverTestSupport.h"
-#include "RecordingSink.h"
 
 namespace {
-
-bool RunOver(const std::vector<TRecordedMessage>& all) {
-    for (const auto& m : all)
-        if (m.message == WM_FILE_DONE && (m.lParam == kFileDoneLast || m.lParam == kFileDoneStopped)) return true;
-    return false;
-}
 
 // The text of the member `name` of the book.
 QString Member(const QString& book, const QString& name) {
@@ -50,11 +43,7 @@ protected:
     QString Convert(const char* source, const std::function<void(TPDFtoEPUBSetting&)>& adjust) {
         TTestJob test = MakeJob(ffEpub, {CorpusFile(source)}, m_out.path());
         adjust(*test.job->EpubSetting());
-        TRecordingSink sink;
-        test.driver->SetWindow(&sink);
-        test.driver->Start();
-        EXPECT_TRUE(sink.WaitFor(RunOver));
-        EXPECT_TRUE(test.driver->WaitRunOver(120000));
+        EXPECT_TRUE(RunToEnd(test));
         TFileInfo* file = test.job->Files()->Item(0);
         EXPECT_EQ(file->FileStatus(), fsFinish);
         return file->OutFile();

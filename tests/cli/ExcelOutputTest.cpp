@@ -8,16 +8,9 @@
 #include <QTemporaryDir>
 
 #include "DriverTestSupport.h"
-#include "RecordingSink.h"
 #include "TestPdf.h"
 
 namespace {
-
-bool RunOver(const std::vector<TRecordedMessage>& all) {
-    for (const auto& m : all)
-        if (m.message == WM_FILE_DONE && (m.lParam == kFileDoneLast || m.lParam == kFileDoneStopped)) return true;
-    return false;
-}
 
 // Every sheet as "== NAME" followed by its rows, cells as Python reprs
 // joined by tabs (numbers bare, text quoted).
@@ -43,11 +36,7 @@ protected:
     QString Convert(const QString& source, const std::function<void(TPDFToExcelSetting&)>& adjust) {
         TTestJob test = MakeJob(ffExcel, {source}, m_out.path());
         adjust(*test.job->ExcelSetting());
-        TRecordingSink sink;
-        test.driver->SetWindow(&sink);
-        test.driver->Start();
-        EXPECT_TRUE(sink.WaitFor(RunOver));
-        EXPECT_TRUE(test.driver->WaitRunOver(120000));
+        EXPECT_TRUE(RunToEnd(test));
         TFileInfo* file = test.job->Files()->Item(0);
         EXPECT_EQ(file->FileStatus(), fsFinish);
         return file->OutFile();

@@ -10,15 +10,8 @@
 #include <QTemporaryDir>
 
 #include "DriverTestSupport.h"
-#include "RecordingSink.h"
 
 namespace {
-
-bool RunOver(const std::vector<TRecordedMessage>& all) {
-    for (const auto& m : all)
-        if (m.message == WM_FILE_DONE && (m.lParam == kFileDoneLast || m.lParam == kFileDoneStopped)) return true;
-    return false;
-}
 
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -42,11 +35,7 @@ protected:
     QStringList Convert(const QStringList& sources, const std::function<void(TPDFToHtmlSetting&)>& adjust) {
         TTestJob test = MakeJob(ffHtml, sources, m_out.path());
         adjust(*test.job->HtmlSetting());
-        TRecordingSink sink;
-        test.driver->SetWindow(&sink);
-        test.driver->Start();
-        EXPECT_TRUE(sink.WaitFor(RunOver));
-        EXPECT_TRUE(test.driver->WaitRunOver(120000));
+        EXPECT_TRUE(RunToEnd(test));
         QStringList pages;
         for (int i = 0; i < test.job->Files()->Count(); ++i) {
             TFileInfo* file = test.job->Files()->Item(i);

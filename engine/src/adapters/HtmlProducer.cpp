@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "com/Log.h"
 #include "com/Text.h"
 #include "engine/EngineInterfaces.h"
+#include "platform/WholeFile.h"
 
 namespace engine {
 
@@ -129,21 +129,8 @@ int32_t THtmlProducer::Close() {
         LogLine("html: \"%s\" not finished", m_target.c_str());
         return -1;
     }
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = m_target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    size_t done = 0;
-    while (ok && done < html.size()) {
-        ssize_t n = ::write(fd, html.data() + done, html.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), m_target.c_str()) == 0) return 0;
+    if (platform::WriteWholeFile(m_target, html)) return 0;
     LogLine("html: cannot write \"%s\": %s", m_target.c_str(), std::strerror(errno));
-    std::remove(temp.c_str());
     return -1;
 }
 
