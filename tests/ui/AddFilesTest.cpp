@@ -61,6 +61,14 @@ private:
     TDokumoProj* Job() { return m_window->Job(); }
     QString Scratch(const QString& name) { return m_env->Scratch() + name; }
 
+    // A copy of corpus file `source` named `name` in scratch folder `folder`.
+    QString ScratchCopy(const QString& folder, const QString& name, const char* source) {
+        QDir().mkpath(Scratch(folder));
+        const QString copy = Scratch(folder + name);
+        if (!QFile::copy(CorpusFile(source), copy)) qFatal("cannot copy %s", source);
+        return copy;
+    }
+
     // Drops `urls` on the window the way a file manager does.
     void Drop(const QList<QUrl>& urls) {
         QMimeData data;
@@ -107,19 +115,22 @@ private slots:
     // for missing and unreadable files, the bare name for a duplicate), the
     // progress window counting the batch, the window usable again.
     void batchCollectsProblemsInOneBox() {
-        QDir().mkpath(Scratch(QStringLiteral("other")));
-        const QString sameNameOtherCase = Scratch(QStringLiteral("other/")) + QString::fromLatin1(kOnePage).toUpper();
-        QVERIFY(QFile::copy(CorpusFile(kOnePage), sameNameOtherCase));
-        const QString missing = Scratch(QStringLiteral("missing.pdf"));
-        const int added = m_window->AddFiles({CorpusFile(kThreePages), CorpusFile(kNotPdf), missing,
-                                              CorpusFile(kOnePage), sameNameOtherCase, CorpusFile(kDamaged)});
+        // Every path lies in the scratch folder so the sorted order does not
+        // hang on where the corpus is.
+        const QString kept = ScratchCopy(QStringLiteral("a/"), QString::fromLatin1(kOnePage).toUpper(), kOnePage);
+        const QString notPdf = ScratchCopy(QStringLiteral("B/"), QString::fromLatin1(kNotPdf), kNotPdf);
+        const QString damaged = ScratchCopy(QStringLiteral("B/"), QString::fromLatin1(kDamaged), kDamaged);
+        const QString sameName = ScratchCopy(QStringLiteral("B/"), QString::fromLatin1(kOnePage), kOnePage);
+        const QString threePages = ScratchCopy(QStringLiteral("c/"), QString::fromLatin1(kThreePages), kThreePages);
+        const QString missing = Scratch(QStringLiteral("B/missing.pdf"));
+        const int added = m_window->AddFiles({threePages, notPdf, missing, sameName, kept, damaged});
         QCOMPARE(added, 2);
         QCOMPARE(Job()->Files()->Count(), 2);
         QCOMPARE(List()->Count(), 2);
-        // Paths sorted without letter case: the scratch folder's copy comes
-        // first and keeps the name; the corpus file of that name is refused.
-        QVERIFY(sameNameOtherCase.compare(CorpusFile(kOnePage), Qt::CaseInsensitive) < 0);
-        QCOMPARE(Job()->Files()->Item(0)->Source(), sameNameOtherCase);
+        // Paths sorted without letter case ("a/" before "B/", which a
+        // case-sensitive sort would turn round): the first of the two
+        // same-named files keeps its row, the other is refused.
+        QCOMPARE(Job()->Files()->Item(0)->Source(), kept);
         QCOMPARE(List()->Item(1)->FileName(), QString::fromLatin1(kThreePages));
         QCOMPARE(Job()->Files()->Item(0)->PageScore(), QStringLiteral("All"));
         QCOMPARE(Job()->Files()->Item(0)->FileFormat(), ffPdf);
@@ -127,7 +138,7 @@ private slots:
 
         QCOMPARE(m_env->Boxes.size(), 1);
         const QString box = m_env->Boxes.first().Text;
-        QVERIFY2(box.contains(CorpusFile(kNotPdf)) && box.contains(CorpusFile(kDamaged)), qPrintable(box));
+        QVERIFY2(box.contains(notPdf) && box.contains(damaged), qPrintable(box));
         QVERIFY(box.contains(QStringLiteral("The file \"%1\" was not found.").arg(missing)));
         QVERIFY(box.contains(QStringLiteral("A file named \"%1\" is already in the list.").arg(kOnePage)));
         QVERIFY(m_window->isEnabled());
@@ -219,7 +230,11 @@ private slots:
         QVERIFY(m_env->Boxes.isEmpty());
         Drop({QUrl::fromLocalFile(text), QUrl::fromLocalFile(upper), QUrl::fromLocalFile(CorpusFile(kThreePages))});
         QCOMPARE(Job()->Files()->Count(), 2);
-        QCOMPARE(Job()->Files()->Item(0)->Source(), upper);
+        QStringList sources{Job()->Files()->Item(0)->Source(), Job()->Files()->Item(1)->Source()};
+        sources.sort();
+        QStringList expected{upper, CorpusFile(kThreePages)};
+        expected.sort();
+        QCOMPARE(sources, expected);
         QVERIFY(m_env->Boxes.isEmpty());
     }
 

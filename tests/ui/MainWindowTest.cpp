@@ -400,8 +400,9 @@ private slots:
         Convert();
         QVERIFY(WaitIdle());
         QVERIFY(m_env->Asked(QStringLiteral("The file \"vanishing.pdf\" was not found.")));
-        QCOMPARE(List()->Item(0)->Status().Text, QStringLiteral("Skipped"));
-        QCOMPARE(Job()->Files()->Item(1)->FileStatus(), fsFinish);
+        const int vanished = Job()->Files()->Item(0)->Source() == copy ? 0 : 1;
+        QCOMPARE(List()->Item(vanished)->Status().Text, QStringLiteral("Skipped"));
+        QCOMPARE(Job()->Files()->Item(1 - vanished)->FileStatus(), fsFinish);
     }
 
     // Closing: with files it asks; No keeps the window. Mid-run it asks to
