@@ -184,16 +184,6 @@ TEST(Images, StencilMaskIsPaintedInItsFillColour) {
     EXPECT_NEAR(static_cast<double>(white) / all, 0.5, 0.15) << white << " white of " << all;
 }
 
-// The table stage is off by default; these tests switch it on.
-TLayoutSettings WithTables() {
-    TLayoutSettings settings;
-    settings.ruledTables.enabled = true;
-    return settings;
-}
-
-std::string LayOutWithTables(const std::string& content) {
-    return LayOutOne(content, "0 0 612 792", nullptr, WithTables());
-}
 
 TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     // 3 x 3 grid, 100 x 20 cells from (100, 700) down; the rule between the
@@ -205,7 +195,7 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     std::string text = Show("Wide head", 105, 685) + Show("C", 305, 685) + Show("a1", 105, 665) +
                        Show("b1", 205, 665) + Show("c1", 305, 665) + Show("a2", 105, 645) + Show("b2", 205, 645) +
                        Show("c2", 305, 645);
-    std::string dump = LayOutWithTables(grid + text);
+    std::string dump = LayOutOne(grid + text);
     EXPECT_NE(dump.find("table (100.0,92.0,300.0,60.0) 3x3 page-placed"), std::string::npos) << dump;
     EXPECT_NE(dump.find("cell r0-0 c0-1 bg#ffffff pens l1 t1 r1 b1"), std::string::npos) << dump;
     EXPECT_NE(dump.find("cell r1-1 c2-2 bg#ccccff"), std::string::npos) << dump;
@@ -221,28 +211,64 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
 }
 
 TEST(RuledTables, FrameWithoutTextStaysDrawing) {
-    std::string dump = LayOutWithTables("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
+    std::string dump = LayOutOne("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
                                  "100 700 m 100 600 l S 300 700 m 300 600 l S " +
                                  Show("Outside", 100, 500));
     EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "polyline"), 5) << dump;
 }
 
-TEST(RuledTables, OffByDefaultTheGridStaysDrawing) {
+TEST(RuledTables, SwitchedOffTheGridStaysDrawing) {
     std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 680 m 300 680 l S 100 660 m 300 660 l S "
                        "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
-    std::string dump = LayOutOne(grid + Show("a1", 105, 685) + Show("b2", 205, 665));
+    const std::string content = grid + Show("a1", 105, 685) + Show("b2", 205, 665);
+    EXPECT_NE(LayOutOne(content).find("table (100.0,92.0,200.0,40.0) 2x2"), std::string::npos);
+    TLayoutSettings off;
+    off.ruledTables.enabled = false;
+    std::string dump = LayOutOne(content, "0 0 612 792", nullptr, off);
     EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"a1\""), std::string::npos) << dump;
+}
+
+// Grids that do not read as tables keep their rules as drawing and their
+// text in the flow, as it was: a positioned table there would move or
+// squeeze text in the reader.
+TEST(RuledTables, GridsThatDoNotReadAsTablesStayDrawing) {
+    // 2 x 2 grid of 100 x 20 cells from (100, 700) down.
+    const std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 680 m 300 680 l S 100 660 m 300 660 l S "
+                             "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    const std::string cells = Show("a1", 105, 685) + Show("b2", 205, 665);
+    struct TCase {
+        const char* name;
+        std::string content;
+        const char* kept;
+    } cases[] = {
+        {"text beside the grid in its rows", grid + cells + Show("Side label", 320, 685), "\"Side label\""},
+        {"one row of boxes",
+         "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 680 m 300 680 l S 100 700 m 100 680 l S 200 700 m 200 680 l S "
+         "300 700 m 300 680 l S " +
+             Show("left", 105, 685) + Show("right", 205, 685),
+         "\"left\""},
+        {"a cell line with a wide gap (a missing column rule)", grid + cells + Show("Tax", 105, 665) + Show("38", 170, 665),
+         "\"a1\""},
+        {"turned text in a cell", grid + cells + "BT /F1 8 Tf 0 1 -1 0 190 662 Tm (up) Tj ET ", "\"a1\""},
+    };
+    for (const TCase& c : cases) {
+        const std::string dump = LayOutOne(c.content);
+        EXPECT_EQ(dump.find("table"), std::string::npos) << c.name << "\n" << dump;
+        EXPECT_NE(dump.find(c.kept), std::string::npos) << c.name << "\n" << dump;
+        EXPECT_GE(Count(dump, "polyline"), 5) << c.name << "\n" << dump;
+    }
 }
 
 TEST(RuledTables, FieldSmallerThanItsCellStaysADrawing) {
     // Two cells, 100 x 40; a field box inside the right one, a fill that
     // covers the left one whole.
-    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 660 m 300 660 l S "
-                       "100 700 m 100 660 l S 200 700 m 200 660 l S 300 700 m 300 660 l S ";
+    std::string grid = "0 0 0 RG 0.5 w 100 700 m 300 700 l S 100 660 m 300 660 l S 100 640 m 300 640 l S "
+                       "100 700 m 100 640 l S 200 700 m 200 640 l S 300 700 m 300 640 l S ";
     std::string fills = "0.8 0.8 0.8 rg 100 660 100 40 re f 0.8 0.8 1 rg 250 665 45 12 re f ";
-    std::string dump = LayOutWithTables(fills + grid + Show("Name", 105, 685) + Show("Value", 205, 685));
+    std::string dump = LayOutOne(fills + grid + Show("Name", 105, 685) + Show("Value", 205, 685) +
+                                        Show("Next", 105, 645));
     EXPECT_NE(dump.find("cell r0-0 c0-0 bg#cccccc"), std::string::npos) << dump;
     EXPECT_NE(dump.find("cell r0-0 c1-1 bg#ffffff"), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "polygon"), 1) << dump;  // the field, kept under the table
@@ -255,7 +281,7 @@ TEST(RuledTables, LinesSideBySideInACellBecomeOneLine) {
     std::string grid = "0 0 0 RG 0.5 w 100 700 m 400 700 l S 100 660 m 400 660 l S 100 640 m 400 640 l S "
                        "100 700 m 100 640 l S 400 700 m 400 640 l S 250 660 m 250 640 l S ";
     std::string dump =
-        LayOutWithTables(grid + Show("Total", 105, 680) + Show("1234", 200, 680) + Show("x", 105, 645));
+        LayOutOne(grid + Show("Total", 105, 680) + Show("1234", 145, 680) + Show("x", 105, 645));
     EXPECT_NE(dump.find("\"Total 1234\""), std::string::npos) << dump;
     EXPECT_EQ(dump.find("\"1234\""), std::string::npos) << dump;
 }

@@ -316,6 +316,43 @@ void TakeText(TRawPage& page, TRuledTable& table) {
     }
 }
 
+// A grid reads as a table when it has rows and columns, its text runs
+// across, and no cell line holds a gap of several em: such a gap is a column whose rule is missing
+// (forms draw their boxes that way) or a diagram's boxes, and a cell would
+// squeeze the two sides together.
+bool ReadsAsTable(const TRuledTable& table, const TRuledTableSettings& s) {
+    if (table.xs.size() < 3 || table.ys.size() < 3) return false;
+    for (const TTableRegion& g : table.regions) {
+        for (const TRawLine& line : g.lines) {
+            if (line.dirX < 0.99f) return false;  // turned text keeps its own box
+            std::vector<const TRawChar*> chars;
+            for (const TRawChar& c : line.chars)
+                if (c.c != U' ' && !c.box.Empty()) chars.push_back(&c);
+            std::sort(chars.begin(), chars.end(),
+                      [](const TRawChar* a, const TRawChar* b) { return a->box.x0 < b->box.x0; });
+            for (size_t i = 1; i < chars.size(); ++i) {
+                const float size = std::max(chars[i]->size, 1.0f);
+                if (chars[i]->box.x0 - chars[i - 1]->box.x1 > s.maxCellGapEm * size) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Text left beside a table, in the band of its rows: readers wrap such text
+// around a positioned table and move it, so the grid stays drawing there.
+bool HasTextBeside(const TRawPage& page, const TRuledTable& table) {
+    const TRawRect box = table.Box();
+    for (const TRawTextBlock& block : page.blocks) {
+        for (const TRawLine& line : block.lines) {
+            const float overlap = std::min(line.box.y1, box.y1) - std::max(line.box.y0, box.y0);
+            if (overlap <= 0.5f * line.box.Height()) continue;
+            if (line.box.x1 <= box.x0 || line.box.x0 >= box.x1) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettings& s) {
@@ -349,16 +386,14 @@ std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettin
         if (comp.h.size() < 2 || comp.v.size() < 2) continue;
         TRuledTable table;
         if (!BuildTable(comp, fills, s, table)) continue;
+        std::vector<TRawTextBlock> before = page.blocks;
         TakeText(page, table);
-        size_t withText = static_cast<size_t>(std::count_if(table.regions.begin(), table.regions.end(),
-                                                            [](const TTableRegion& g) { return !g.lines.empty(); }));
-        if (withText == 0) {
-            // A frame of drawing without text: the characters go back as
-            // lines of their own.
-            TRawTextBlock back;
-            for (TTableRegion& g : table.regions)
-                for (TRawLine& l : g.lines) back.lines.push_back(std::move(l));
-            if (!back.lines.empty()) page.blocks.push_back(std::move(back));
+        const bool anyText = std::any_of(table.regions.begin(), table.regions.end(),
+                                         [](const TTableRegion& g) { return !g.lines.empty(); });
+        if (!anyText || !ReadsAsTable(table, s) || HasTextBeside(page, table)) {
+            // A frame of drawing without text, or boxes that do not read as
+            // a table: the text stays as it was, the rules stay drawing.
+            page.blocks = std::move(before);
             continue;
         }
         uint32_t z = UINT32_MAX;

@@ -13,9 +13,7 @@
 namespace engine {
 
 struct TRuledTableSettings {
-    // Off until tables score no lower than the plain drawing on the corpus
-    // (forms and merged layouts still lose to it).
-    bool enabled = false;
+    bool enabled = true;
     // A rule is at most this thick (points); thicker fills are shading.
     float maxRuleThickness = 2.5f;
     // Rule ends and crossings meet within this distance (points).
@@ -24,6 +22,9 @@ struct TRuledTableSettings {
     float sideCover = 0.6f;
     // Rows and columns narrower than this (points) are folded into the next.
     float minCellSide = 3.0f;
+    // A grid whose cell text has a gap wider than this (em) is no table: a
+    // column rule is missing there (forms draw their boxes so).
+    float maxCellGapEm = 3.0f;
 };
 
 struct TTablePen {

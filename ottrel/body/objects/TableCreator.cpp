@@ -239,15 +239,16 @@ void CTableCreator::WriteTableProperties(const TFmtTable& table, TinyXMLNodeW* t
     TinyXMLNodeW* tblPr = tbl->Add("w:tblPr");
     tblPr->Add("w:tblStyle")->Attr("w:val", "a6");
     if (table.pagePlaced) {
-        // Anchored to the page itself: every reader floats such a table at
-        // its place, where a wide margin-relative one may be put in line.
+        // Across the page from its edge, down the page from the top margin:
+        // readers honour a margin-anchored offset where they may put a
+        // page-anchored one at the anchor paragraph instead.
         tblPr->Add("w:tblpPr")
             ->Attr("w:leftFromText", "180")
             ->Attr("w:rightFromText", "180")
-            ->Attr("w:vertAnchor", "page")
+            ->Attr("w:vertAnchor", "margin")
             ->Attr("w:horzAnchor", "page")
             ->Attr("w:tblpX", TwipsText(table.box.x))
-            ->Attr("w:tblpY", TwipsText(table.box.y));
+            ->Attr("w:tblpY", TwipsText(table.box.y - g.top));
     } else {
         // tblpX and tblpY are measured from the margins, where Word places
         // the table.
@@ -261,6 +262,11 @@ void CTableCreator::WriteTableProperties(const TFmtTable& table, TinyXMLNodeW* t
     }
     tblPr->Add("w:tblW")->Attr("w:w", "0")->Attr("w:type", "auto");
     tblPr->Add("w:tblLayout")->Attr("w:type", "fixed");
+    // No default cell margins: the table's left border stands at tblpX,
+    // where readers otherwise pull it left by the margin.
+    TinyXMLNodeW* margins = tblPr->Add("w:tblCellMar");
+    margins->Add("w:left")->Attr("w:w", "0")->Attr("w:type", "dxa");
+    margins->Add("w:right")->Attr("w:w", "0")->Attr("w:type", "dxa");
     tblPr->Add("w:tblLook")->Attr("w:val", "04A0");
 }
 

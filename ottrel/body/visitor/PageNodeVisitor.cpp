@@ -533,28 +533,43 @@ bool CPageNodeVisitorTacticsB::CreateObject(const TFmtDataPtr& node, int* mode, 
     return creator ? creator->Create(node, mode, target) : false;
 }
 
+namespace {
+
+// An empty paragraph of exact height `lineTwips` that anchors floating
+// objects.
+std::unique_ptr<TinyXMLNodeW> AnchorParagraph(const char* lineTwips) {
+    auto p = std::make_unique<TinyXMLNodeW>("w:p");
+    p->Attr("w:rsidR", kParagraphRsid)->Attr("w:rsidRDefault", kParagraphRsid)->Attr("w:rsidP", kParagraphRsid);
+    p->Add("w:pPr")->Add("w:spacing")->Attr("w:after", "0")->Attr("w:line", lineTwips)->Attr("w:lineRule", "exact");
+    return p;
+}
+
+}  // namespace
+
 bool CPageNodeVisitorTacticsB::Flush(TinyXMLNodeW* target, int* mode) {
     const CLineBoxKeeper keepAnchorLine(m_context);
     const int m = mode ? *mode : kModeFlowing;
-    int tableMode = m;
-    for (auto it = m_tables.begin(); it != m_tables.end();) {
-        const bool created = CreateObject(*it, &tableMode, target);
-        it = (m == kModeFlowing && created) ? m_tables.erase(it) : it + 1;
+    if (m == kModeFlowing) {
+        int tableMode = m;
+        for (auto it = m_tables.begin(); it != m_tables.end();) {
+            const bool created = CreateObject(*it, &tableMode, target);
+            it = created ? m_tables.erase(it) : it + 1;
+        }
     }
-    if (m != kModeFlowing) m_tables.clear();
 
     std::vector<TFmtDataPtr>& images = PageImageList();
-    if (images.empty() && m_shapes.empty() && m_textBoxes.empty()) return true;
+    const bool objects = !images.empty() || !m_shapes.empty() || !m_textBoxes.empty();
+    const bool pageTables = m != kModeFlowing && !m_tables.empty();
+    if (!objects && !pageTables) return true;
 
     TinyXMLNodeW* anchor = target;
     std::unique_ptr<TinyXMLNodeW> anchorParagraph;
     if (m != kModeFlowing) {
-        anchorParagraph = std::make_unique<TinyXMLNodeW>("w:p");
-        anchorParagraph->Attr("w:rsidR", kParagraphRsid)
-            ->Attr("w:rsidRDefault", kParagraphRsid)
-            ->Attr("w:rsidP", kParagraphRsid);
-        anchorParagraph->Add("w:pPr")->Add("w:spacing")->Attr("w:after", "0")->Attr("w:line", "20")->Attr(
-            "w:lineRule", "exact");
+        // Positioned tables need a paragraph of their page before them:
+        // right after the previous page's section break, readers place them
+        // on that page. Holding no object, it is a tenth of a point high,
+        // so the flow below keeps its place.
+        anchorParagraph = AnchorParagraph(objects ? "20" : "2");
         anchor = anchorParagraph.get();
     }
     bool result = true;
@@ -563,6 +578,11 @@ bool CPageNodeVisitorTacticsB::Flush(TinyXMLNodeW* target, int* mode) {
     for (const TFmtDataPtr& image : images) result = CreateObject(image, &floating, anchor);
     for (const TFmtDataPtr& shape : m_shapes) result = CreateObject(shape, &floating, anchor);
     if (anchorParagraph) target->LinkEndChild(anchorParagraph.release());
+    if (pageTables) {
+        int tableMode = m;
+        for (const TFmtDataPtr& table : m_tables) CreateObject(table, &tableMode, target);
+        m_tables.clear();
+    }
     m_textBoxes.clear();
     images.clear();
     m_shapes.clear();

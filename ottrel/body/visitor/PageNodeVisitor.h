@@ -43,10 +43,11 @@ public:
     CPageNodeVisitorTacticsB();
 
     bool Visit(const nsVHPDF::TFmtDataPtr& node, int level, TinyXMLNodeW* target) override;
-    // Writes the collected tables, then (when any) text boxes, images and
-    // shapes: mode 0 into `target` itself, mode 1 into a new anchor
-    // paragraph appended to `target`. True when nothing but tables was
-    // waiting; otherwise the result of the last object written.
+    // Writes the collected text boxes, images and shapes (when any) and
+    // tables: mode 0 into `target` itself (a table only when it is written
+    // as a text box), mode 1 into a new anchor paragraph appended to
+    // `target`, the positioned tables after it. True when nothing but
+    // tables was waiting; otherwise the result of the last object written.
     bool Flush(TinyXMLNodeW* target, int* mode) override;
     using CElementNodeVisitor::VisitChildren;
     bool VisitChildren(const std::vector<nsVHPDF::TFmtDataPtr>& children, int parentType, int level,

@@ -223,4 +223,66 @@ TEST(ObjectsE2E, TablePicturePolygonAndTextBoxReachThePdf) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A table the engine placed on a later page, well below the page's top,
+// reaches the reader on its own page at its own place: written ahead of
+// the page's paragraphs it followed the previous page's section break and
+// was drawn there, and a page-anchored offset was put at the page's top.
+TEST(ObjectsE2E, PlacedTableOnASecondPageStaysAtItsPlace) {
+    const fs::path dir = fs::temp_directory_path() / ("ottrel_e2e_table_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path docx = dir / "table.docx";
+    const TFmtTextAttrPtr attr = Attr(u"Arial", 11);
+
+    auto pageWith = [&](const std::u16string& heading, TFmtDataPtr floating) {
+        auto page = Page(612, 792, 36, {Paragraph({MeasuredText(heading, 72, 40, attr)})});
+        page->elementType = kElemColumn;
+        page->subElement = floating;
+        return page;
+    };
+    std::vector<std::string> cellTexts;
+    TSmartPtr<TFmtTable> table = MergedTable(attr, &cellTexts);
+    table->pagePlaced = 1;
+    auto first = pageWith(u"First", TFmtDataPtr());
+    auto second = pageWith(u"Second", Element(0, {table}, Box(0, 0, 612, 792)));
+
+    PluginLoader plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    CFileItr* adapter = plugin.NewAdapter();
+    ASSERT_NE(adapter, nullptr);
+    std::u16string path = docx.u16string();
+    ASSERT_GE(adapter->Open(&path, 2), 0);
+    struct {
+        int32_t first, count;
+    } pages{0, 2};
+    adapter->SetParam(kParamPageCount, reinterpret_cast<intptr_t>(&pages));
+    EXPECT_EQ(adapter->PutPage(1, first.get(), nullptr), 1);
+    EXPECT_EQ(adapter->PutPage(2, second.get(), nullptr), 1);
+    adapter->Close();
+    adapter->Release();
+    EXPECT_EQ(PythonDocxError(docx), "");
+
+    const fs::path pdf = ConvertToPdf(docx, dir / "pdf");
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    auto find = [&](const std::string& text) {
+        return std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == text; });
+    };
+    ASSERT_NE(find("Second"), words.end());
+    EXPECT_EQ(find("Second")->page, 2);
+    for (const char* text : {"R1C1", "R3C3"}) {
+        auto cell = find(text);
+        ASSERT_NE(cell, words.end()) << text;
+        EXPECT_EQ(cell->page, 2) << text;
+    }
+    // R1C1 sits 5 pt into the table's first cell at (72, 300); R3C3 two
+    // rows of 24 pt and two columns of 100 pt further.
+    EXPECT_NEAR(find("R1C1")->yMin, 305, 2 * kTolerance);
+    EXPECT_NEAR(find("R1C1")->xMin, 76, 2 * kTolerance);
+    EXPECT_NEAR(find("R3C3")->yMin, 353, 2 * kTolerance);
+    EXPECT_NEAR(find("R3C3")->xMin, 276, 2 * kTolerance);
+
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace

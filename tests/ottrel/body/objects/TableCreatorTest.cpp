@@ -282,9 +282,9 @@ TEST_F(TableCreatorTest, RowsOfUnequalLengthAndEmptyTables) {
     EXPECT_FALSE(Create(TFmtDataPtr(new TFmtText), kModeFloating, empty));
 }
 
-// A table the engine placed on the page is anchored to the page at its own
-// box, so a reader floats it there whatever its width; an unplaced one
-// keeps its offsets from the margins.
+// A table the engine placed on the page is placed across from the page's
+// edge and down from the top margin, offsets readers honour; an unplaced
+// one keeps its offsets from the margins.
 TEST_F(TableCreatorTest, PagePlacedTableIsAnchoredToThePage) {
     struct TCase {
         uint8_t placed;
@@ -292,7 +292,7 @@ TEST_F(TableCreatorTest, PagePlacedTableIsAnchoredToThePage) {
         const char* x;
         const char* y;
     };
-    for (const TCase& c : {TCase{1, "page", "1440", "2000"}, TCase{0, "page", "360", "1280"}}) {
+    for (const TCase& c : {TCase{1, "margin", "1440", "1280"}, TCase{0, "page", "360", "1280"}}) {
         auto table = Grid(72, 100, {200, 250}, {20});
         AddSingleCells(*table, {});
         table->pagePlaced = c.placed;
