@@ -1,6 +1,7 @@
 #include "FrmError.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -23,7 +24,7 @@ constexpr QRect kIconRect(24, 22, 40, 40);
 constexpr int kTextLeft = 80;
 constexpr int kTextWidth = TfrmError::kDesignedWidth - kTextLeft - 20;
 constexpr QRect kSorryRect(kTextLeft, 20, kTextWidth, 38);
-constexpr QRect kPleaseRect(kTextLeft, 60, kTextWidth, 44);
+constexpr QRect kPleaseRect(kTextLeft, 60, kTextWidth, 58);  // three lines in the longer languages
 constexpr QRect kDetailRect(14, 124, 104, 30);
 constexpr QRect kCloseRect(TfrmError::kDesignedWidth - 16 - 96, 124, 96, 30);
 // The panel lies 10 px below and right of the Details button and stops
@@ -96,6 +97,12 @@ TfrmError::TfrmError(TErrorWindowContext context, const TLanguageItem* language,
     setWindowTitle(QStringLiteral("Error"));
     setWindowIcon(QIcon(ErrorPicture(64)));
     setFixedSize(kDesignedWidth, kDesignedHeight);
+    // The language's face when it is installed; fontconfig fills in the rest.
+    if (language && !language->DefaultFont().Name.isEmpty() && QFontDatabase::hasFamily(language->DefaultFont().Name)) {
+        QFont face = font();
+        face.setFamily(language->DefaultFont().Name);
+        setFont(face);
+    }
     CreateControls();
     ApplyFormCaptions(this, language);
     SetTexts(language);

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "lang/FormTranslator.h"
+#include "lang/LanguageMgr.h"
 #include "shell/AppInfo.h"
 #include "ui/DesktopOpen.h"
 #include "ui/Skin.h"
@@ -49,10 +50,7 @@ TfrmAbout1::TfrmAbout1(QWidget* owner, const QString& productTitle, const QStrin
     imgCompany = MakeLabel(this, "imgCompany");
     imgCompany->setPixmap(TSkinEngine::Instance().Pixmap(QStringLiteral("imgCompany"), QSize(40, 40), devicePixelRatioF()));
     imgCompany->setGeometry(40, kBandHeight + 30, 40, 40);
-    lblCompany = MakeLabel(this, "lblCompany",
-                           QStringLiteral("© %1 %2. All rights reserved.")
-                               .arg(QDate::currentDate().year())
-                               .arg(QString::fromLatin1(kCompanyName)));
+    lblCompany = MakeLabel(this, "lblCompany");
     lblCompany->setGeometry(96, kBandHeight + 30, kWidth - 136, 40);
     lblNotice = MakeLabel(this, "lblNotice",
                           QStringLiteral("Warning: this computer program is protected by copyright law and "
@@ -62,23 +60,38 @@ TfrmAbout1::TfrmAbout1(QWidget* owner, const QString& productTitle, const QStrin
     lblNotice->setWordWrap(true);
     lblNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblNotice->setGeometry(40, kBandHeight + 90, kWidth - 80, 72);
+    for (QLabel* link : {lblHomepage, lblProduct}) link->setTextFormat(Qt::RichText);
+    m_versionCaption = lblVersion->text();
+    m_homepageCaption = lblHomepage->text();
+    m_productCaption = lblProduct->text();
 
-    TranslateForm(this);
-    setWindowTitle(QApplication::applicationDisplayName());
-    lblVersion->setText(lblVersion->text() + QStringLiteral("  ") + AppFileVersion());
-    // The links keep the texts of the layout (or the language's window element).
-    for (QLabel* link : {lblHomepage, lblProduct}) {
-        link->setText(LinkMarkup(link->text()));
-        link->setTextFormat(Qt::RichText);
-        link->adjustSize();
-    }
-    lblHomepage->move(40, kHeight - 48);
-    lblProduct->move(lblHomepage->x() + lblHomepage->width() + 28, kHeight - 48);
+    Retranslate();
     connect(lblHomepage, &QLabel::linkActivated, this, [this] { OpenCustomizationPage(m_homePage); });
     connect(lblProduct, &QLabel::linkActivated, this, [this] { OpenCustomizationPage(m_productPage); });
 
     for (QLabel* closer : {lblCompany, lblNotice, imgCompany, imgProduct, lblProductTitle, lblVersion})
         closer->installEventFilter(this);
+}
+
+void TfrmAbout1::Retranslate() {
+    // Back to the layout's captions, so that a language without this
+    // window's element shows them rather than the last language's.
+    lblVersion->setText(m_versionCaption);
+    lblHomepage->setText(m_homepageCaption);
+    lblProduct->setText(m_productCaption);
+    TranslateForm(this);
+    setWindowTitle(QApplication::applicationDisplayName());
+    lblVersion->setText(lblVersion->text() + QStringLiteral("  ") + AppFileVersion());
+    lblCompany->setText(LangText(QStringLiteral("sCopyright"), QStringLiteral("© %d %s. All rights reserved."))
+                            .replace(QLatin1String("%d"), QString::number(QDate::currentDate().year()))
+                            .replace(QLatin1String("%s"), QString::fromLatin1(kCompanyName)));
+    // The links keep the texts of the layout (or the language's window element).
+    for (QLabel* link : {lblHomepage, lblProduct}) {
+        link->setText(LinkMarkup(link->text()));
+        link->adjustSize();
+    }
+    lblHomepage->move(40, kHeight - 48);
+    lblProduct->move(lblHomepage->x() + lblHomepage->width() + 28, kHeight - 48);
 }
 
 bool TfrmAbout1::eventFilter(QObject* watched, QEvent* e) {

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 
+#include "ui/Retranslate.h"
+
 class QLabel;
 
-class TfrmAbout1 : public QDialog {
+class TfrmAbout1 : public QDialog, public TLanguageAware {
     Q_OBJECT
 public:
     static constexpr int kWidth = 616;
@@ -24,6 +26,8 @@ public:
     QLabel* NoticeLabel() const { return lblNotice; }
     QLabel* CompanyPicture() const { return imgCompany; }
 
+    void Retranslate() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -31,6 +35,8 @@ protected:
 
 private:
     QString m_homePage, m_productPage;
+    // The layout's captions of the labels whose texts are built on them.
+    QString m_versionCaption, m_homepageCaption, m_productCaption;
     QLabel* imgProduct;
     QLabel* lblProductTitle;
     QLabel* lblVersion;

@@ -42,7 +42,7 @@ TfrmAddFileProgress::TfrmAddFileProgress(QWidget* owner)
     body->setAttribute(Qt::WA_StyledBackground);
     body->setGeometry(rect());
 
-    m_title = new QLabel(LangText(QStringLiteral("sAddPDFFile"), QStringLiteral("Add PDF Files…")), body);
+    m_title = new QLabel(body);
     m_title->setObjectName(QStringLiteral("lblAddTitle"));
     m_fileName = MakeReadOnlyField(body, "edtAddFileName");
     m_count = MakeReadOnlyField(body, "edtAddCount");
@@ -67,6 +67,11 @@ TfrmAddFileProgress::TfrmAddFileProgress(QWidget* owner)
         const QRect frame = owner->window()->frameGeometry();
         move(frame.center() - rect().center());
     }
+    Retranslate();
+}
+
+void TfrmAddFileProgress::Retranslate() {
+    m_title->setText(LangText(QStringLiteral("sAddPDFFile"), QStringLiteral("Add PDF Files…")));
 }
 
 void TfrmAddFileProgress::Step(const TFileIndexInfo& info, int total) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/Retranslate.h"
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -20,7 +22,7 @@ struct TFileIndexInfo {
     int Index = 0;
 };
 
-class TfrmAddFileProgress : public QWidget {
+class TfrmAddFileProgress : public QWidget, public TLanguageAware {
     Q_OBJECT
 public:
     // Centred on `owner`, which stays its transient parent.
@@ -36,6 +38,8 @@ public:
     QString FileText() const;
     QString CountText() const;
     int Percent() const;
+
+    void Retranslate() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -175,10 +175,8 @@ TfrmBalloon::TfrmBalloon(QWidget* owner, int style, bool firstRows, const TSetti
     lblMore->setTextFormat(Qt::RichText);
     lblMore->setCursor(Qt::PointingHandCursor);
 
-    TranslateForm(this);
-    lblText->setText(DisplayText(lblText->text()));
-    lblMore->setText(QStringLiteral("<a href=\"more\">%1</a>")
-                         .arg(LangText(QStringLiteral("sOCRMore"), QStringLiteral("Tell me more about OCR")).toHtmlEscaped()));
+    m_layoutText = lblText->text();
+    Retranslate();
 
     lblText->setGeometry(m_layout.Label);
     btnClose->setGeometry(m_layout.Close);
@@ -199,10 +197,22 @@ TfrmBalloon::TfrmBalloon(QWidget* owner, int style, bool firstRows, const TSetti
     connect(lblMore, &QLabel::linkActivated, this, [this] { OpenCustomizationPage(m_morePage); });
 }
 
+void TfrmBalloon::Retranslate() {
+    const QString callerText = lblText->text();
+    lblText->setText(m_layoutText);
+    TranslateForm(this);
+    lblText->setText(m_callerText ? callerText : DisplayText(lblText->text()));
+    lblMore->setText(QStringLiteral("<a href=\"more\">%1</a>")
+                         .arg(LangText(QStringLiteral("sOCRMore"), QStringLiteral("Tell me more about OCR")).toHtmlEscaped()));
+}
+
 TfrmBalloon* TfrmBalloon::ShowBalloon(QWidget* owner, const QString& text, const QPoint& screenPoint, int style,
                                       const TSettings& settings) {
     auto* balloon = new TfrmBalloon(owner, style, false, settings);
-    if (!text.isEmpty()) balloon->lblText->setText(DisplayText(text));
+    if (!text.isEmpty()) {
+        balloon->lblText->setText(DisplayText(text));
+        balloon->m_callerText = true;
+    }
     balloon->move(screenPoint - balloon->m_layout.Anchor);
     balloon->show();
     if (style != bsScannedHint) {

@@ -15,6 +15,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "ui/Retranslate.h"
+
 class QCheckBox;
 class QLabel;
 class QToolButton;
@@ -50,7 +52,7 @@ TBalloonColors BalloonColors(int productId);
 // `listBottomLeft` the list's bottom-left corner (both on the screen).
 QRect PasswordNoteGeometry(const QPoint& iconPoint, const QPoint& listBottomLeft, bool firstRows);
 
-class TfrmBalloon : public QWidget {
+class TfrmBalloon : public QWidget, public TLanguageAware {
     Q_OBJECT
 public:
     struct TSettings {
@@ -79,6 +81,9 @@ public:
     QCheckBox* DontShowBox() const { return cbDontShow; }
     QLabel* MoreLink() const { return lblMore; }
 
+    // The layout's text and the link again; a caller's text stays.
+    void Retranslate() override;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +95,8 @@ private:
     TBalloonLayout m_layout;
     TBalloonColors m_colors;
     QString m_morePage;
+    QString m_layoutText;     // the password note as the layout has it
+    bool m_callerText = false;  // the text came from the caller, not the layout
     QLabel* lblText;
     QToolButton* btnClose;
     QCheckBox* cbDontShow;

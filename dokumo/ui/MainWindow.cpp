@@ -49,6 +49,7 @@
 #include "ui/OptionsDialog.h"
 #include "ui/OutputFolder.h"
 #include "ui/PasswordDialog.h"
+#include "ui/Retranslate.h"
 #include "ui/ScannedNotice.h"
 #include "ui/Skin.h"
 #include "ui/TextFit.h"
@@ -443,6 +444,8 @@ void TfrmMain::BuildLayout() {
     output->addWidget(lblOutput, 1, 0);
     auto* folder = new QHBoxLayout();
     folder->setSpacing(12);
+    // Their captions are never cut: the window grows instead (long languages).
+    for (QRadioButton* choice : {rdSource, rdCustom}) choice->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     folder->addWidget(rdSource);
     folder->addWidget(rdCustom);
     folder->addWidget(btnOutputPath, 1);
@@ -772,7 +775,7 @@ int TfrmMain::AddFiles(const QStringList& paths) {
 void TfrmMain::AddFilesByDialog() {
     if (m_adding || m_converting || !CheckCapacity()) return;
     QFileDialog dialog(this, T("sAddPDFFile", "Add PDF Files…"), m_context.Config->InitDir,
-                       QStringLiteral("Adobe PDF Files (*.pdf)"));
+                       T("sPDFFilter", "Adobe PDF Files (*.pdf)"));
     dialog.setObjectName(QStringLiteral("dlgAddFiles"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -1086,11 +1089,11 @@ void TfrmMain::HandleDriverMessage(const TDriverMessageEvent& m) {
             const QString name = file ? QFileInfo(file->Source()).fileName() : QString();
             QString text;
             if (m.LParam == kFileErrorReading)
-                text = QStringLiteral("Reading error! You need to remove \"%1\" from the file list.").arg(name);
+                text = Fill(T("sFileReadError", "Reading error! You need to remove \"%s\" from the file list."), name);
             else if (m.LParam == kFileErrorWriting)
-                text = QStringLiteral("Writing error! You need to remove \"%1\" from the file list.").arg(name);
+                text = Fill(T("sFileWriteError", "Writing error! You need to remove \"%s\" from the file list."), name);
             else
-                text = QStringLiteral("An unknown error occurred to this PDF file");
+                text = T("sFileUnknownError", "An unknown error occurred to this PDF file");
             InformationBox(this, text);
             break;
         }
@@ -1411,6 +1414,7 @@ void TfrmMain::ChangeLanguage(int row) {
     setWindowTitle(config.AppTitle);
     lblTitle->setText(config.AppTitle);
     QApplication::setApplicationDisplayName(config.AppTitle);
+    RetranslateOpenWindows(this);
     RefreshControls();
 }
 

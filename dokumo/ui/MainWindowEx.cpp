@@ -211,8 +211,20 @@ void TfrmMainExEX::Initialize() {
     btnMin->hide();
     btnClose->hide();
     pnlFormatStrip->hide();
-    setMinimumSize(860, 560);
     resize(980, 660);
+    FitMinimumSize();
+}
+
+void TfrmMainExEX::ApplyLanguageTexts() {
+    TfrmMainEx::ApplyLanguageTexts();
+    if (layout()) FitMinimumSize();
+}
+
+void TfrmMainExEX::FitMinimumSize() {
+    layout()->activate();
+    const QSize need = layout()->totalMinimumSize().expandedTo(QSize(860, 560));
+    setMinimumSize(need);
+    if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
 }
 
 void TfrmMainExEX::BuildLayout() {

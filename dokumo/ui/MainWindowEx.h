@@ -67,9 +67,14 @@ public:
 
 protected:
     void BuildLayout() override;
+    void ApplyLanguageTexts() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The smallest size is the designed one, or what the texts of the
+    // current language need when that is more.
+    void FitMinimumSize();
+
     QTimer* m_placeHeader = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "lang/LanguageMgr.h"
+
 namespace {
 
 TMessageBoxHook& Hook() {
@@ -37,6 +39,15 @@ int ShowMessageBox(QWidget* parent, const QString& text, TMessageButtons buttons
         QMessageBox::StandardButton button;
         int result;
     };
+    // The box's own buttons speak the interface language too.
+    const auto buttonText = [](QMessageBox::StandardButton button) {
+        switch (button) {
+            case QMessageBox::Ok: return LangText(QStringLiteral("sMsgOK"), QStringLiteral("OK"));
+            case QMessageBox::Cancel: return LangText(QStringLiteral("sMsgCancel"), QStringLiteral("Cancel"));
+            case QMessageBox::Yes: return LangText(QStringLiteral("sMsgYes"), QStringLiteral("Yes"));
+            default: return LangText(QStringLiteral("sMsgNo"), QStringLiteral("No"));
+        }
+    };
     QList<Choice> choices;
     switch (buttons) {
         case TMessageButtons::Ok: choices = {{QMessageBox::Ok, mrOk}}; break;
@@ -46,7 +57,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, TMessageButtons buttons
             choices = {{QMessageBox::Yes, mrYes}, {QMessageBox::No, mrNo}, {QMessageBox::Cancel, mrCancel}};
             break;
     }
-    for (const Choice& c : choices) box.addButton(c.button);
+    for (const Choice& c : choices) box.addButton(c.button)->setText(buttonText(c.button));
     const int d = std::clamp(defaultButton, 1, static_cast<int>(choices.size())) - 1;
     box.setDefaultButton(choices[d].button);
     const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());

@@ -362,6 +362,11 @@ void TfrmOptions::BuildLayout() {
     root->addWidget(body, 1);
 }
 
+void TfrmOptions::Retranslate() {
+    TranslateForm(this);
+    ApplyKeyTexts();
+}
+
 void TfrmOptions::ApplyKeyTexts() {
     setWindowTitle(T("sAdvance", "Advanced Settings"));
     btnExcel->setText(T("sOptionExcel", "Excel"));

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "jobs/JobTypes.h"
+#include "ui/Retranslate.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,7 +30,7 @@ class TPDFToHtmlSetting;
 class TPDFToImageSetting;
 class TPDFtoEPUBSetting;
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public QDialog, public TLanguageAware {
     Q_OBJECT
 public:
     // The pages, in the order of the side buttons.
@@ -48,6 +49,7 @@ public:
 
     // Writes every setting from its control (OK).
     void accept() override;
+    void Retranslate() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -81,6 +81,10 @@ TfrmPassword::TfrmPassword(QWidget* owner, const QString& helpPage) : QDialog(ow
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    Retranslate();
+}
+
+void TfrmPassword::Retranslate() {
     TranslateForm(this);
     setWindowTitle(QApplication::applicationDisplayName());
 }

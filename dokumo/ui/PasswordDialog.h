@@ -8,11 +8,13 @@
 
 #include <QDialog>
 
+#include "ui/Retranslate.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmPassword : public QDialog {
+class TfrmPassword : public QDialog, public TLanguageAware {
     Q_OBJECT
 public:
     static constexpr int kWidth = 331;
@@ -30,6 +32,7 @@ public:
     QPushButton* CancelButton() const { return btnCancel; }
 
     void done(int result) override;
+    void Retranslate() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

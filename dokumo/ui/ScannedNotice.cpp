@@ -30,8 +30,21 @@ QString ShortScannedName(const QString& fileName) {
     return fileName.left(7) + QChar(0x2026) + fileName.right(8);
 }
 
+void TScanedPDFForm::Retranslate() {
+    TranslateForm(this);
+    setWindowTitle(QApplication::applicationDisplayName());
+    lblFileName->setText(LangText(QStringLiteral("sScanedPDF1"), QStringLiteral("\"%s\" is a scanned PDF."))
+                             .replace(QLatin1String("%s"), ShortScannedName(m_fileName)));
+    lblNote->setText(LangText(QStringLiteral("sScanedPDF2"),
+                              QStringLiteral("Its pages are pictures. The converted document will contain the "
+                                             "pictures, not editable text.")));
+    cbDontRemind->setText(LangText(QStringLiteral("sDontRemind"), QStringLiteral("Don't remind me again")));
+    btnContinue->setText(LangText(QStringLiteral("sContinue"), QStringLiteral("Continue")));
+    PlaceContinue();
+}
+
 TScanedPDFForm::TScanedPDFForm(QWidget* owner, const QString& fileName, TProductConfig& config)
-    : QDialog(owner), m_config(config) {
+    : QDialog(owner), m_config(config), m_fileName(fileName) {
     setObjectName(QStringLiteral("ScanedPDFForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
@@ -54,17 +67,8 @@ TScanedPDFForm::TScanedPDFForm(QWidget* owner, const QString& fileName, TProduct
     btnContinue->setObjectName(QStringLiteral("btnContinue"));
     btnContinue->setDefault(true);
 
-    TranslateForm(this);
-    setWindowTitle(QApplication::applicationDisplayName());
-    lblFileName->setText(LangText(QStringLiteral("sScanedPDF1"), QStringLiteral("\"%s\" is a scanned PDF."))
-                             .replace(QLatin1String("%s"), ShortScannedName(fileName)));
     lblFileName->setToolTip(fileName);
-    lblNote->setText(LangText(QStringLiteral("sScanedPDF2"),
-                              QStringLiteral("Its pages are pictures. The converted document will contain the "
-                                             "pictures, not editable text.")));
-    cbDontRemind->setText(LangText(QStringLiteral("sDontRemind"), QStringLiteral("Don't remind me again")));
-    btnContinue->setText(LangText(QStringLiteral("sContinue"), QStringLiteral("Continue")));
-    PlaceContinue();
+    Retranslate();
 
     connect(btnContinue, &QPushButton::clicked, this, &QDialog::accept);
     connect(cbDontRemind, &QCheckBox::toggled, this, [this](bool checked) {

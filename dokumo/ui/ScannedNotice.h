@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "ui/Retranslate.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -14,7 +16,7 @@ class TProductConfig;
 // 7, "…" and its last 8.
 QString ShortScannedName(const QString& fileName);
 
-class TScanedPDFForm : public QDialog {
+class TScanedPDFForm : public QDialog, public TLanguageAware {
     Q_OBJECT
 public:
     TScanedPDFForm(QWidget* owner, const QString& fileName, TProductConfig& config);
@@ -24,6 +26,8 @@ public:
     QCheckBox* DontRemindBox() const { return cbDontRemind; }
     QPushButton* ContinueButton() const { return btnContinue; }
 
+    void Retranslate() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -32,6 +36,7 @@ private:
     void PlaceContinue();
 
     TProductConfig& m_config;
+    QString m_fileName;
     QLabel* imgScan;
     QLabel* lblFileName;
     QLabel* lblNote;

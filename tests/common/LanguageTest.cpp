@@ -173,7 +173,8 @@ private slots:
             "INF_LiveUpdateConfigInvalid", "INF_UpdateConnectServer", "INF_UpdateFaildToDownladXML",
             "INF_UpdateNewVersions", "INF_UpdateNewVersion", "INF_UpdateLastVersion", "INF_WhatsNew",
             "INF_UpdateVersion", "INF_UpdateDownloading", "INF_DownloadingPercent", "INF_DownloadUpdateFileFail",
-            "INF_SetupTips", "INF_UpdateExit", "INF_UpdateQuit",
+            "INF_SetupTips", "INF_UpdateExit", "INF_UpdateQuit", "sConvert", "sPDFFilter", "sFileReadError",
+            "sFileWriteError", "sFileUnknownError", "sCopyright", "sMsgOK", "sMsgCancel", "sMsgYes", "sMsgNo",
         };
         for (const char* key : keys) QVERIFY2(!mgr.Lookup(key).isEmpty(), key);
         // Texts the program formats carry their placeholders.

@@ -1,5 +1,5 @@
-// The error notice in a real X server, collapsed and with Details open,
-// saved to the build's artifacts folder.
+// The error notice in a real X server, collapsed and with Details open, and
+// in French, saved to the build's artifacts folder.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -52,6 +52,26 @@ private slots:
         const QColor close = at(window.findChild<QWidget*>(QStringLiteral("btnClose")), QPoint(6, 15));
         QVERIFY2(close.blue() > 200 && close.red() < 80, qPrintable(close.name()));
         QCOMPARE(expanded.height(), qRound((178 + panel->height()) * ratio));
+    }
+
+    // The notice in French, from the shipped file, with Details open.
+    void frenchNotice() {
+        TLanguageMgr languages;
+        languages.Scan(QStringLiteral(DOKUMO_SOURCE_DIR "/languages/*.dat"));
+        QVERIFY(languages.Select(QStringLiteral("FRA")));
+        qApp->setStyleSheet(ErrorStyleSheet(QString()));
+
+        TErrorWindowContext context;
+        context.ProgramFolder = QStringLiteral("/home/alice/Applications/Dokumo/");
+        context.LogFolder = context.ProgramFolder + QStringLiteral("Log/");
+        TfrmError window(context, languages.Current());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnDetail")), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Erreur"));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), QStringLiteral("Fermer"));
+        QVERIFY(window.grab().toImage().save(Artifact("error-notice-FRA.png")));
     }
 };
 

@@ -1,8 +1,8 @@
 // Screenshots of the window in a real X server: the empty list, five
 // files in the middle of a run, a batch of files being added, the options
 // dialog over the window, and the small windows over it (password dialog,
-// password note, about box, scanned-PDF notice). Saved to the build's
-// artifacts folder.
+// password note, about box, scanned-PDF notice), and the window in German,
+// Japanese and simplified Chinese. Saved to the build's artifacts folder.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +20,7 @@
 
 #include "app/MainWindowFactory.h"
 #include "jobs/DokumoProj.h"
+#include "lang/LanguageMgr.h"
 #include "shell/ProductConfig.h"
 #include "ui/AboutBox.h"
 #include "ui/AddFileProgress.h"
@@ -255,6 +256,36 @@ private slots:
         QVERIFY(saved);
         m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
         window->close();
+    }
+
+    // The window in German, Japanese and simplified Chinese, from the
+    // shipped language files, with files in the list.
+    void translatedWindows() {
+        const QString languages = m_env->AppDir() + QStringLiteral("Languages/");
+        for (const char* code : {"DEU", "JPN", "CHS"}) {
+            const QString file = QLatin1String(code) + QStringLiteral(".dat");
+            QFile::remove(languages + file);
+            QVERIFY(QFile::copy(QStringLiteral(DOKUMO_SOURCE_DIR "/languages/") + file, languages + file));
+        }
+        for (const char* code : {"DEU", "JPN", "CHS"}) {
+            m_env->Config().SetLanguage(QLatin1String(code), TLanguageMgr::Instance());
+            QApplication::setApplicationDisplayName(m_env->Config().AppTitle);
+            auto window = m_env->NewWindow();
+            window->resize(1040, 680);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(window->AddFiles({CorpusFile("links-libreoffice-writer.pdf"),
+                                       CorpusFile("mixed-page-sizes-letter-landscape-envelope.pdf"),
+                                       CorpusFile("encrypted-user-password-libreoffice.pdf")}),
+                     3);
+            window->findChild<QLineEdit*>(QStringLiteral("btnOutputPath"))->setText(m_env->OutDir());
+            QTest::qWait(200);
+            QVERIFY(Save(window.get(), qPrintable(QStringLiteral("window-%1.png").arg(QLatin1String(code)))));
+            m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
+            window->close();
+        }
+        m_env->Config().SetLanguage(QStringLiteral("ENG"), TLanguageMgr::Instance());
+        QApplication::setApplicationDisplayName(m_env->Config().AppTitle);
     }
 };
 
