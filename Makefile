@@ -41,7 +41,7 @@ deb: setup
 	cmake -S . -B $(DEBBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOKUMO_TESTS=OFF -DDOKUMO_DEB=ON
 	cmake --build $(DEBBUILD) -j $(JOBS)
 	cd $(DEBBUILD) && rm -f dokumo_*.deb && fakeroot cpack -G DEB
-	lintian --fail-on error --suppress-tags-from-file packaging/deb/lintian-overrides $(DEBBUILD)/dokumo_*.deb
+	lintian --fail-on error $(DEBBUILD)/dokumo_*.deb
 
 # Installs the package, converts as an unprivileged user, removes it (root).
 deb-test: deb

@@ -47,17 +47,16 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-crosextra-carlito, fonts-crosextra-calad
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-thai-tlwg, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://varnhold.example/dokumo")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
 # The libraries of the program folder depend on each other; dpkg-shlibdeps
 # finds them in the staged folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-    ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux/usr/${DOKUMO_DEB_APPDIR}
-    ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux/usr/${DOKUMO_DEB_APPDIR}/plugins)
+    ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux/usr/${DOKUMO_DEB_APPDIR})
 # One build, installed twice: the program folder's components below
 # /usr/lib/dokumo, the rest below /usr.
 set(CPACK_INSTALL_CMAKE_PROJECTS
-    "${CMAKE_BINARY_DIR};Dokumo;Unspecified;/${DOKUMO_DEB_APPDIR}"
-    "${CMAKE_BINARY_DIR};Dokumo;deb_appdir;/${DOKUMO_DEB_APPDIR}"
-    "${CMAKE_BINARY_DIR};Dokumo;desktop;/"
-    "${CMAKE_BINARY_DIR};Dokumo;deb_usr;/")
+    "${CMAKE_BINARY_DIR};Dokumo;Unspecified;/usr/${DOKUMO_DEB_APPDIR}"
+    "${CMAKE_BINARY_DIR};Dokumo;deb_appdir;/usr/${DOKUMO_DEB_APPDIR}"
+    "${CMAKE_BINARY_DIR};Dokumo;desktop;/usr"
+    "${CMAKE_BINARY_DIR};Dokumo;deb_usr;/usr")
 include(CPack)

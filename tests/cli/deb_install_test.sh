@@ -28,6 +28,7 @@ if dpkg-query -W -f='${Status}' dokumo 2>/dev/null | grep -q "ok installed"; the
 fi
 
 work=$(mktemp -d /tmp/dokumo-deb-test.XXXXXX)
+chmod 755 "$work"
 installed=0
 cleanup() {
   if [ "$installed" = 1 ]; then dpkg -r dokumo >/dev/null 2>&1 || true; fi
