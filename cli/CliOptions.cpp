@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <termios.h>
@@ -194,6 +195,14 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
         } else if (name == QStringLiteral("--report")) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--report needs a file");
             options.ReportFile = value;
+        } else if (name == QStringLiteral("--dump-layout")) {
+            const QRegularExpression pages(QStringLiteral("^\\s*(\\d{1,6})\\s*(?:-\\s*(\\d{1,6})\\s*)?$"));
+            const QRegularExpressionMatch match = takeValue() ? pages.match(value) : QRegularExpressionMatch();
+            if (!match.hasMatch()) return QStringLiteral("--dump-layout needs a page or a page range such as 2-4");
+            options.DumpFirst = match.captured(1).toInt();
+            options.DumpLast = match.captured(2).isEmpty() ? options.DumpFirst : match.captured(2).toInt();
+            if (options.DumpFirst < 1 || options.DumpLast < options.DumpFirst)
+                return QStringLiteral("--dump-layout \"%1\": pages count from 1, the first before the last").arg(value);
         } else if (name == QStringLiteral("--jobs") || name == QStringLiteral("-j")) {
             if (!takeValue()) return QStringLiteral("--jobs needs a number");
             bool ok = false;
@@ -223,6 +232,7 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
     if (options.Inputs.isEmpty() && !options.Worker)
         return inputFiles.isEmpty() ? QStringLiteral("no PDF file or folder given")
                                     : QStringLiteral("no PDF file or folder given (the input list is empty)");
+    if (options.DumpFirst > 0 && options.Inputs.size() != 1) return QStringLiteral("--dump-layout takes one PDF file");
     return QString();
 }
 
@@ -288,6 +298,9 @@ QString UsageText() {
         "  --report FILE        append one JSON line per finished file (source,\n"
         "                       target, pages, status, note, seconds,\n"
         "                       engine_version); many runs can share one file.\n"
+        "  --dump-layout PAGES  print how the engine lays out pages FIRST[-LAST] of\n"
+        "                       the one PDF given, after each layout stage, to\n"
+        "                       standard output, instead of converting.\n"
         "  --quiet              no progress and no summary table; failures only.\n"
         "  --help               this text.\n"
         "\n"

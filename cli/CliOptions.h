@@ -25,6 +25,9 @@ struct TCliOptions {
     int ShardIndex = 0;      // --shard K/N: K
     int ShardCount = 1;      // --shard K/N: N (1: no sharding)
     QString ReportFile;      // --report: JSON lines appended per finished file
+    // --dump-layout FIRST[-LAST]: print the layout stages of these pages of
+    // the one input instead of converting; 0 when not asked for.
+    int DumpFirst = 0, DumpLast = 0;
     QStringList Inputs;      // from the command line, then from --inputs
 };
 

@@ -16,6 +16,7 @@
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "cli/WorkerPool.h"
+#include "convert/EngineBinding.h"
 #include "shell/AppInfo.h"
 
 namespace {
@@ -175,6 +176,13 @@ int main(int argc, char** argv) {
             std::printf("dokumo-convert %s\n", qPrintable(QCoreApplication::applicationVersion()));
         } else if (options.Worker) {
             status = RunWorker(options);
+        } else if (options.DumpFirst > 0) {
+            QString dumpError;
+            if (!DumpEngineLayout(EngineFolder(), options.Inputs.first(), options.Password, options.DumpFirst,
+                                  options.DumpLast, dumpError)) {
+                Error(dumpError);
+                status = kExitSomeFailed;
+            }
         } else {
             status = Convert(options);
         }
