@@ -32,10 +32,10 @@ trap 'stop_cluster; rm -rf "$work"' EXIT
 
 # munge: a key and a socket of our own.
 mkdir -p "$work/munge"
-chmod 700 "$work/munge"
+chmod 711 "$work/munge"
 mungekey --create --keyfile="$work/munge/munge.key" >/dev/null
 munged --force --foreground --key-file="$work/munge/munge.key" --socket="$work/munge/socket" \
-  --pid-file="$work/munge/pid" --seed-file="$work/munge/seed" --log-file="$work/munge/log" &
+  --pid-file="$work/munge/pid" --seed-file="$work/munge/seed" --log-file="$work/munge/log" 2>"$work/munge/stderr" &
 pids+=($!)
 
 # slurm: controller and node on localhost, no cgroups, CPUs handed out one by one.
