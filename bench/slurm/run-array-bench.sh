@@ -126,4 +126,11 @@ echo "corpus: $files files; array job $job: $tasks tasks of 1 CPU on $cpus CPUs"
 echo "local dokumo-convert --jobs 2: $(printf %.1f "$local_seconds") s"
 echo "Slurm array ($tasks shards):    $(printf %.1f "$array_seconds") s ($(python3 -c "print('%.2f' % ($local_seconds / $array_seconds))")x the local speed)"
 echo "report lines: local $(wc -l <"$work/local.txt"), array $lines; same files and statuses: $same"
+# How even the shards were: the files' own seconds per task.
+python3 -c '
+import json, sys
+parts = []
+for path in sys.argv[1:]:
+    parts.append("%s %.1f s" % (path.rsplit("/", 1)[1], sum(json.loads(l)["seconds"] for l in open(path))))
+print("work per task: " + ", ".join(parts))' "$work"/array/report-*.jsonl
 [ "$same" = yes ] || { cat "$work/diff.txt"; exit 1; }
