@@ -21,6 +21,8 @@ import csv
 import heapq
 import json
 import os
+import resource
+import statistics
 import shutil
 import subprocess
 import sys
@@ -56,9 +58,12 @@ def run(converter, jobs, files, tmp, env, tag):
     supports_report = subprocess.run([converter, "--help"], capture_output=True, text=True,
                                      env=env).stdout.find("--report") >= 0
     cmd = [converter, "--quiet", "--jobs", str(jobs), "--out", out] + (["--report", report] if supports_report else [])
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     t0 = time.monotonic()
     proc = subprocess.run(cmd + files, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     seconds = time.monotonic() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     docx = len([n for n in os.listdir(out) if n.endswith(".docx")]) if os.path.isdir(out) else 0
     per_file = {}
     if supports_report and os.path.exists(report):
@@ -67,7 +72,7 @@ def run(converter, jobs, files, tmp, env, tag):
             per_file[r["source"]] = r["seconds"]
         os.remove(report)
     shutil.rmtree(out, ignore_errors=True)
-    return seconds, proc.returncode, docx, per_file
+    return seconds, cpu, proc.returncode, docx, per_file
 
 
 def main():
@@ -87,18 +92,21 @@ def main():
             converter = os.path.join(os.path.abspath(dist), "dokumo-convert")
             if not os.access(converter, os.X_OK):
                 sys.exit("no dokumo-convert in %s" % dist)
-            best = {}
+            walls = {1: [], 2: []}
             per_file = {}
             for r in range(args.repeat):
                 for jobs in (1, 2):
-                    seconds, rc, docx, times = run(converter, jobs, files, tmp, env, tag)
-                    print("%-9s --jobs %d run %d: %7.1f s, exit %d, %d DOCX files"
-                          % (tag, jobs, r + 1, seconds, rc, docx))
-                    best[jobs] = min(best.get(jobs, seconds), seconds)
+                    seconds, cpu, rc, docx, times = run(converter, jobs, files, tmp, env, tag)
+                    # CPU use below jobs x wall: the workers waited (for each
+                    # other, or for the machine's other users).
+                    print("%-9s --jobs %d run %d: %7.1f s, %5.1f CPU s (%3.0f%% of %d cores), exit %d, %d DOCX files"
+                          % (tag, jobs, r + 1, seconds, cpu, 100 * cpu / (seconds * jobs), jobs, rc, docx))
+                    walls[jobs].append(seconds)
                     if jobs == 1 and times:
                         per_file = times
-            print("%-9s --jobs 1 / --jobs 2: %.1f s / %.1f s = %.2fx"
-                  % (tag, best[1], best[2], best[1] / best[2]))
+            for name, pick in (("median", statistics.median), ("best", min)):
+                print("%-9s --jobs 1 / --jobs 2 (%s of %d): %.1f s / %.1f s = %.2fx"
+                      % (tag, name, args.repeat, pick(walls[1]), pick(walls[2]), pick(walls[1]) / pick(walls[2])))
             if per_file:
                 times = [per_file.get(f, 0.0) for f in files]
                 total = sum(times)
