@@ -7,7 +7,7 @@ TESTBUILD  ?= build-asan
 DIST       ?= $(CURDIR)/dist
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup build install run test clean
+.PHONY: setup build install run test deb deb-test clean
 
 setup:
 	./scripts/setup
@@ -35,5 +35,17 @@ test: setup
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_RANDOM_SEED=$(SEED) \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The Debian package (build-deb/dokumo_VERSION_ARCH.deb), checked by lintian.
+DEBBUILD   ?= build-deb
+deb: setup
+	cmake -S . -B $(DEBBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOKUMO_TESTS=OFF -DDOKUMO_DEB=ON
+	cmake --build $(DEBBUILD) -j $(JOBS)
+	cd $(DEBBUILD) && rm -f dokumo_*.deb && fakeroot cpack -G DEB
+	lintian --fail-on error $(DEBBUILD)/dokumo_*.deb
+
+# Installs the package, converts as an unprivileged user, removes it (root).
+deb-test: deb
+	tests/cli/deb_install_test.sh
+
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(DIST)
+	rm -rf $(BUILD) $(TESTBUILD) $(DIST) $(DEBBUILD)

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kMaxJobs = 64;
+constexpr int kMaxShards = 1000000;
 
 struct TFormatName {
     const char* name;
@@ -73,7 +74,39 @@ bool ReadPasswordFile(const QString& path, QString& password, QString& error) {
     return true;
 }
 
+// Opens `path` for reading, "-" meaning standard input.
+bool OpenInput(const QString& path, QFile& file) {
+    if (path == QStringLiteral("-")) return file.open(stdin, QIODevice::ReadOnly);
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
 }  // namespace
+
+QString ParseShard(const QString& text, int& index, int& count) {
+    const QString usage = QStringLiteral("--shard needs K/N with whole numbers 0 <= K < N (e.g. 0/4), not \"%1\"").arg(text);
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 2) return usage;
+    bool okIndex = false, okCount = false;
+    // Digits only: toInt would also take "+1" or " 1".
+    for (const QString& part : parts)
+        if (part.isEmpty() || std::any_of(part.begin(), part.end(), [](QChar c) { return !c.isDigit(); })) return usage;
+    const int k = parts[0].toInt(&okIndex), n = parts[1].toInt(&okCount);
+    if (!okIndex || !okCount || n < 1 || n > kMaxShards || k >= n) return usage;
+    index = k;
+    count = n;
+    return QString();
+}
+
+void ReadInputList(QIODevice& file, QStringList& paths) {
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.trimmed().isEmpty()) continue;
+        paths << QFile::decodeName(line);
+    }
+}
 
 bool FormatFromName(const QString& name, TFileFormat& format) {
     for (const TFormatName& f : kFormats) {
@@ -88,6 +121,7 @@ bool FormatFromName(const QString& name, TFileFormat& format) {
 QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
     bool endOfOptions = false;
     QString passwordFile;
+    QStringList inputFiles;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (endOfOptions || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
@@ -151,6 +185,16 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--password-file needs a file");
             if (!passwordFile.isEmpty()) return QStringLiteral("give either --password or --password-file");
             passwordFile = value;
+        } else if (name == QStringLiteral("--shard")) {
+            if (!takeValue()) return QStringLiteral("--shard needs K/N (e.g. 0/4)");
+            const QString error = ParseShard(value, options.ShardIndex, options.ShardCount);
+            if (!error.isEmpty()) return error;
+        } else if (name == QStringLiteral("--inputs")) {
+            if (!takeValue() || value.isEmpty()) return QStringLiteral("--inputs needs a file (\"-\": standard input)");
+            inputFiles << value;
+        } else if (name == QStringLiteral("--report")) {
+            if (!takeValue() || value.isEmpty()) return QStringLiteral("--report needs a file");
+            options.ReportFile = value;
         } else if (name == QStringLiteral("--dump-layout")) {
             const QRegularExpression pages(QStringLiteral("^\\s*(\\d{1,6})\\s*(?:-\\s*(\\d{1,6})\\s*)?$"));
             const QRegularExpressionMatch match = takeValue() ? pages.match(value) : QRegularExpressionMatch();
@@ -170,6 +214,14 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
         }
     }
     if (options.Help || options.Version) return QString();
+    if (inputFiles.count(QStringLiteral("-")) + (passwordFile == QStringLiteral("-") ? 1 : 0) > 1)
+        return QStringLiteral("only one of --inputs and --password can read standard input");
+    for (const QString& list : inputFiles) {
+        QFile file;
+        if (!OpenInput(list, file))
+            return QStringLiteral("cannot read the input list %1: %2").arg(list, file.errorString());
+        ReadInputList(file, options.Inputs);
+    }
     if (!passwordFile.isEmpty()) {
         if (options.HasPassword && !options.Password.isEmpty())
             return QStringLiteral("give either --password or --password-file");
@@ -177,7 +229,9 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
         if (!ReadPasswordFile(passwordFile, options.Password, error)) return error;
         options.HasPassword = true;
     }
-    if (options.Inputs.isEmpty() && !options.Worker) return QStringLiteral("no PDF file or folder given");
+    if (options.Inputs.isEmpty() && !options.Worker)
+        return inputFiles.isEmpty() ? QStringLiteral("no PDF file or folder given")
+                                    : QStringLiteral("no PDF file or folder given (the input list is empty)");
     if (options.DumpFirst > 0 && options.Inputs.size() != 1) return QStringLiteral("--dump-layout takes one PDF file");
     return QString();
 }
@@ -235,6 +289,15 @@ QString UsageText() {
         "                       Without it such files are reported as already\n"
         "                       converted and left alone.\n"
         "  --jobs N             convert in N worker processes at once (1 to 64).\n"
+        "  --inputs FILE        also convert the paths listed in FILE, one a line\n"
+        "                       (\"-\": standard input); blank lines are skipped.\n"
+        "  --shard K/N          convert only every N-th file of the sorted list of\n"
+        "                       all inputs, starting at position K (0 <= K < N), so\n"
+        "                       that N runs on N machines share the work. Results\n"
+        "                       get the names a single run would give them.\n"
+        "  --report FILE        append one JSON line per finished file (source,\n"
+        "                       target, pages, status, note, seconds,\n"
+        "                       engine_version); many runs can share one file.\n"
         "  --dump-layout PAGES  print how the engine lays out pages FIRST[-LAST] of\n"
         "                       the one PDF given, after each layout stage, to\n"
         "                       standard output, instead of converting.\n"

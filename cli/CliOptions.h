@@ -1,6 +1,7 @@
 // The command line of dokumo-convert.
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +21,14 @@ struct TCliOptions {
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
-    bool Worker = false;     // internal: one file from stdin, results on stdout
+    bool Worker = false;     // internal: files from stdin, results on stdout
+    int ShardIndex = 0;      // --shard K/N: K
+    int ShardCount = 1;      // --shard K/N: N (1: no sharding)
+    QString ReportFile;      // --report: JSON lines appended per finished file
     // --dump-layout FIRST[-LAST]: print the layout stages of these pages of
     // the one input instead of converting; 0 when not asked for.
     int DumpFirst = 0, DumpLast = 0;
-    QStringList Inputs;
+    QStringList Inputs;      // from the command line, then from --inputs
 };
 
 inline constexpr int kExitConverted = 0;
@@ -33,7 +37,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;
 
 // Parses `args` (without the program name). Returns an error text for the
-// user, or an empty text. Reads --password-file. The page range is checked
+// user, or an empty text. Reads --password-file and --inputs. The page range is checked
 // against the page-selection grammar (the page counts come later).
 QString ParseCliOptions(const QStringList& args, TCliOptions& options);
 
@@ -47,6 +51,13 @@ QString UsageText();
 // The picture type of an --image-type name ("jpg", "bmp", "png", "gif",
 // "tiff"); false for none.
 bool ImageTypeFromName(const QString& name, int& type);
+
+// "K/N" of --shard: 0 <= K < N. Returns an error text, or an empty text.
+QString ParseShard(const QString& text, int& index, int& count);
+
+// The paths of an --inputs file, one a line; blank lines are skipped and a
+// line's "\r" end is dropped. Appends to `paths`.
+void ReadInputList(QIODevice& file, QStringList& paths);
 
 // The output format of a --to name ("docx", "xlsx", ...); false for none.
 bool FormatFromName(const QString& name, TFileFormat& format);

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +24,9 @@ namespace {
 
 constexpr int kPollMs = 100;
 
-// Worker -> parent lines: "S" started, "P <percent>", "N <text>" notice,
-// "R <result>" the file's result (FileResult serialization).
+// Worker -> parent lines, per file: "S" started, "P <percent>", "N <text>"
+// notice, "R <result>" the file's result (FileResult serialization; the
+// last one counts), "E" the worker is done with the file.
 void WriteLine(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
@@ -48,26 +51,37 @@ public:
 
 struct TWorker {
     pid_t Pid = -1;
-    int Out = -1;  // its standard output
-    int Index = -1;
+    int In = -1;   // its standard input: requests
+    int Out = -1;  // its standard output: protocol lines
+    int Index = -1;  // the file it converts, -1 while idle
     QByteArray Pending;
     bool HasResult = false;
 };
 
 bool WriteAll(int fd, const QByteArray& data) {
+    // A worker that died closes its end: the write fails instead of SIGPIPE.
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     qsizetype done = 0;
+    bool ok = true;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
         done += n;
     }
-    return true;
+    sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
 }
 
-// Starts a worker for `file`; the request goes through a pipe, so the
-// password never appears in a command line.
-bool Spawn(const TCliOptions& options, const TBatchFile& file, TWorker& worker) {
+// Starts a worker that converts the files sent to it one after another
+// (its start-up, engine and fonts serve many files). The password goes
+// through the pipe, so it never appears in a command line.
+bool Spawn(const TCliOptions& options, TWorker& worker) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -103,20 +117,20 @@ bool Spawn(const TCliOptions& options, const TBatchFile& file, TWorker& worker) 
     if (spawned != 0) {
         close(in[1]);
         close(out[0]);
+        errno = spawned;
         return false;
     }
-    QByteArray request = QFile::encodeName(file.Source) + '\0' + QFile::encodeName(file.Target) + '\0' +
-                         (options.HasPassword ? "1" : "0") + '\0' + options.Password.toUtf8() + '\0';
-    // A worker that died at once closes its end: ignore SIGPIPE for this write.
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    WriteAll(in[1], request);
-    sigaction(SIGPIPE, &previous, nullptr);
-    close(in[1]);
     worker.Pid = pid;
+    worker.In = in[1];
     worker.Out = out[0];
+    worker.Index = -1;
+    const QByteArray header = QByteArray(options.HasPassword ? "1" : "0") + '\0' + options.Password.toUtf8() + '\0';
+    WriteAll(worker.In, header);  // a worker that died at once shows as one without result
     return true;
+}
+
+bool SendFile(const TWorker& worker, const TBatchFile& file) {
+    return WriteAll(worker.In, QFile::encodeName(file.Source) + '\0' + QFile::encodeName(file.Target) + '\0');
 }
 
 QString ExitText(int status) {
@@ -124,46 +138,110 @@ QString ExitText(int status) {
     return QStringLiteral("the worker process ended with status %1 and no result").arg(WEXITSTATUS(status));
 }
 
+// Reads NUL-ended fields from standard input.
+class TFieldReader {
+public:
+    // False at the end of input or on an interrupt.
+    bool Next(QByteArray& field) {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\0');
+            if (end >= 0) {
+                field = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR && !InterruptRequested()) continue;
+            if (n <= 0) return false;
+            m_buffer.append(chunk, n);
+        }
+    }
+
+private:
+    QByteArray m_buffer;
+};
+
 }  // namespace
+
+std::vector<size_t> LongestFirstOrder(const std::vector<qint64>& sizes) {
+    std::vector<size_t> order(sizes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
 
 std::vector<TFileResult> ConvertInWorkers(const TCliOptions& options, const std::vector<TBatchFile>& files,
                                           IBatchListener& listener) {
     std::vector<TFileResult> results(files.size());
+    std::vector<qint64> sizes(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         results[i].Source = files[i].Source;
         results[i].State = TResultState::Stopped;
         results[i].Note = QStringLiteral("not started");
+        sizes[i] = QFileInfo(files[i].Source).size();
     }
-    std::vector<TWorker> running;
-    size_t next = 0;
+    // The biggest files first, so that no long file starts last while the
+    // other workers run out of work.
+    const std::vector<size_t> order = LongestFirstOrder(sizes);
+    std::vector<bool> finished(files.size(), false);
+    auto finish = [&](size_t index) {
+        finished[index] = true;
+        listener.FileFinished(static_cast<int>(index), results[index]);
+    };
+
+    std::vector<TWorker> workers;
+    size_t next = 0;  // into `order`
     bool interruptPassed = false;
-    while (next < files.size() || !running.empty()) {
+    auto assign = [&](TWorker& w) {
+        if (next >= order.size() || InterruptRequested()) return;
+        const size_t index = order[next++];
+        w.Index = static_cast<int>(index);
+        w.HasResult = false;
+        if (!SendFile(w, files[index])) {
+            // Its end shows on its output; the file is failed there.
+        }
+    };
+    while (true) {
         const bool interrupted = InterruptRequested();
         if (interrupted && !interruptPassed) {
             interruptPassed = true;
-            for (const TWorker& w : running) kill(w.Pid, SIGINT);
-        }
-        while (!interrupted && next < files.size() && static_cast<int>(running.size()) < options.Jobs) {
-            TWorker worker;
-            worker.Index = static_cast<int>(next);
-            if (!Spawn(options, files[next], worker)) {
-                results[next].State = TResultState::Failed;
-                results[next].Note = QStringLiteral("cannot start a worker process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-                listener.FileFinished(worker.Index, results[next]);
-            } else {
-                running.push_back(worker);
+            for (TWorker& w : workers) {
+                kill(w.Pid, SIGINT);
+                if (w.In >= 0) close(w.In);  // no further file
+                w.In = -1;
             }
-            ++next;
         }
-        if (interrupted && running.empty()) break;
+        // A worker for every file still waiting, up to --jobs.
+        while (!interrupted && next < order.size() && static_cast<int>(workers.size()) < options.Jobs) {
+            TWorker worker;
+            if (!Spawn(options, worker)) {
+                const size_t index = order[next++];
+                results[index].State = TResultState::Failed;
+                results[index].Note = QStringLiteral("cannot start a worker process: %1")
+                                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                finish(index);
+                continue;
+            }
+            assign(worker);
+            workers.push_back(worker);
+        }
+        // Idle workers with no file left to give are told so by the end of
+        // their input.
+        for (TWorker& w : workers) {
+            if (w.Index < 0 && w.In >= 0 && (next >= order.size() || interrupted)) {
+                close(w.In);
+                w.In = -1;
+            }
+        }
+        if (workers.empty()) break;
         std::vector<pollfd> fds;
-        for (const TWorker& w : running) fds.push_back({w.Out, POLLIN, 0});
-        if (fds.empty()) continue;
+        for (const TWorker& w : workers) fds.push_back({w.Out, POLLIN, 0});
         const int ready = poll(fds.data(), fds.size(), kPollMs);
         if (ready <= 0) continue;
         for (size_t k = 0; k < fds.size(); ++k) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            TWorker& w = running[k];
+            TWorker& w = workers[k];
             char buffer[4096];
             const ssize_t n = read(w.Out, buffer, sizeof buffer);
             if (n > 0) {
@@ -172,6 +250,7 @@ std::vector<TFileResult> ConvertInWorkers(const TCliOptions& options, const std:
                 while ((end = w.Pending.indexOf('\n')) >= 0) {
                     const QString line = QString::fromUtf8(w.Pending.left(end));
                     w.Pending.remove(0, end + 1);
+                    if (w.Index < 0) continue;
                     const QString rest = line.mid(2);
                     const size_t index = static_cast<size_t>(w.Index);
                     if (line == QStringLiteral("S")) {
@@ -181,52 +260,66 @@ std::vector<TFileResult> ConvertInWorkers(const TCliOptions& options, const std:
                     } else if (line.startsWith(QStringLiteral("N "))) {
                         listener.Notice(rest);
                     } else if (line.startsWith(QStringLiteral("R "))) {
+                        // The last result of a file counts (a stop can undo one).
                         TFileResult result;
                         if (DeserializeResult(rest, result)) {
                             results[index] = result;
                             w.HasResult = true;
                         }
+                    } else if (line == QStringLiteral("E")) {
+                        if (!w.HasResult) {
+                            results[index].State = TResultState::Failed;
+                            results[index].Note = QStringLiteral("the worker process sent no readable result");
+                        }
+                        finish(index);
+                        w.Index = -1;
+                        assign(w);
                     }
                 }
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            // End of the worker's output: collect it.
+            // End of the worker's output: collect it; the file it had, if
+            // any, failed with it.
             close(w.Out);
+            if (w.In >= 0) close(w.In);
             int status = 0;
             while (waitpid(w.Pid, &status, 0) < 0 && errno == EINTR) {
             }
-            const size_t index = static_cast<size_t>(w.Index);
-            if (!w.HasResult) {
-                results[index].State = TResultState::Failed;
-                results[index].Note = ExitText(status);
+            if (w.Index >= 0) {
+                const size_t index = static_cast<size_t>(w.Index);
+                if (!w.HasResult) {
+                    results[index].State = TResultState::Failed;
+                    results[index].Note = ExitText(status);
+                }
+                finish(index);
             }
-            listener.FileFinished(w.Index, results[index]);
             w.Pid = -1;
         }
-        running.erase(std::remove_if(running.begin(), running.end(), [](const TWorker& w) { return w.Pid < 0; }),
-                      running.end());
+        workers.erase(std::remove_if(workers.begin(), workers.end(), [](const TWorker& w) { return w.Pid < 0; }),
+                      workers.end());
     }
-    for (size_t i = next; i < files.size(); ++i) listener.FileFinished(static_cast<int>(i), results[i]);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!finished[i]) finish(i);
     return results;
 }
 
 int RunWorker(const TCliOptions& options) {
-    QByteArray request;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        request.append(buffer, n);
-    }
-    const QList<QByteArray> fields = request.split('\0');
-    if (fields.size() < 4) return kExitUsage;
+    TFieldReader reader;
+    QByteArray hasPassword, password;
+    if (!reader.Next(hasPassword) || !reader.Next(password)) return kExitUsage;
     TCliOptions worker = options;
-    worker.HasPassword = fields[2] == "1";
-    worker.Password = QString::fromUtf8(fields[3]);
+    worker.HasPassword = hasPassword == "1";
+    worker.Password = QString::fromUtf8(password);
+    password.fill('\0');
     TProtocolWriter writer;
-    const std::vector<TFileResult> results =
-        ConvertBatch(worker, {TBatchFile{QFile::decodeName(fields[0]), QFile::decodeName(fields[1])}}, writer);
-    return results.front().Ok() ? kExitConverted : kExitSomeFailed;
+    int status = kExitConverted;
+    QByteArray source, target;
+    while (!InterruptRequested() && reader.Next(source) && reader.Next(target)) {
+        const std::vector<TFileResult> results =
+            ConvertBatch(worker, {TBatchFile{QFile::decodeName(source), QFile::decodeName(target)}}, writer);
+        if (!results.front().Ok()) status = kExitSomeFailed;
+        WriteLine(QStringLiteral("E"));
+    }
+    return status;
 }

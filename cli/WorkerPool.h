@@ -1,6 +1,9 @@
-// --jobs N: each file converts in a worker process of its own (the DOCX
-// plug-in writes one document per process), N at a time.
+// --jobs N: N worker processes (the DOCX plug-in writes one document at a
+// time per process), each converting file after file as the parent hands
+// them out, biggest files first.
 #pragma once
+
+#include <QtGlobal>
 
 #include <vector>
 
@@ -8,11 +11,17 @@
 #include "cli/CliOptions.h"
 
 // Runs `files` in up to options.Jobs workers (this program with --worker);
-// results in order. Ctrl+C is passed on to the workers and no further one
-// starts.
+// results in order. A worker that dies fails only the file it had; the next
+// file gets a new worker. Ctrl+C is passed on to the workers and no further
+// file starts.
 std::vector<TFileResult> ConvertInWorkers(const TCliOptions& options, const std::vector<TBatchFile>& files,
                                           IBatchListener& listener);
 
-// The worker side: reads one file (source, target, password) from standard
-// input, converts it and reports on standard output. Returns the exit status.
+// The order in which files of these sizes are handed out: biggest first,
+// equal sizes in list order.
+std::vector<size_t> LongestFirstOrder(const std::vector<qint64>& sizes);
+
+// The worker side: reads the password, then file after file (source,
+// target) from standard input until it ends, converts each and reports on
+// standard output. Returns the exit status.
 int RunWorker(const TCliOptions& options);

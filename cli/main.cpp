@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cstdio>
 
@@ -14,10 +13,11 @@
 #include "cli/CliOptions.h"
 #include "cli/ConsoleView.h"
 #include "cli/ProgramSession.h"
+#include "cli/RunPlan.h"
+#include "cli/RunReport.h"
 #include "cli/WorkerPool.h"
 #include "convert/EngineBinding.h"
-#include "convert/TargetPath.h"
-#include "jobs/FileFormatTable.h"
+#include "shell/AppInfo.h"
 
 namespace {
 
@@ -38,33 +38,6 @@ void Error(const QString& text) {
     std::fprintf(stderr, "dokumo-convert: %s\n", text.toUtf8().constData());
 }
 
-// The sources named on the command line: files as given, folders as the
-// *.pdf files directly in them (by name). Each source once.
-QStringList ExpandInputs(const QStringList& inputs) {
-    QStringList sources;
-    QSet<QString> seen;
-    auto add = [&](const QString& path) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (!seen.contains(absolute)) {
-            seen.insert(absolute);
-            sources << absolute;
-        }
-    };
-    for (const QString& input : inputs) {
-        const QFileInfo info(input);
-        if (!info.isDir()) {
-            add(input);  // a missing or unreadable file is reported in its row
-            continue;
-        }
-        QDir dir(input);
-        const QStringList pdfs = dir.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF"), QStringLiteral("*.Pdf")},
-                                               QDir::Files | QDir::Readable, QDir::Name);
-        if (pdfs.isEmpty()) Error(QStringLiteral("no PDF file in the folder %1").arg(input));
-        for (const QString& name : pdfs) add(dir.filePath(name));
-    }
-    return sources;
-}
-
 // Offsets a chunk's indices to the whole run's.
 class TOffsetListener : public IBatchListener {
 public:
@@ -81,8 +54,30 @@ private:
     int m_offset;
 };
 
+// Appends each finished file to the --report file on its way to the view.
+class TReportingListener : public IBatchListener {
+public:
+    TReportingListener(IBatchListener& view, TRunReport& report) : m_view(view), m_report(report) {}
+    void FileStarted(int i) override { m_view.FileStarted(i); }
+    void Progress(int i, int p) override { m_view.Progress(i, p); }
+    void FileFinished(int i, const TFileResult& r) override {
+        QString error;
+        if (m_report.IsOpen() && !m_report.Append(r, AppFileVersion(), error) && !m_warned) {
+            m_warned = true;
+            m_view.Notice(error);
+        }
+        m_view.FileFinished(i, r);
+    }
+    void Notice(const QString& t) override { m_view.Notice(t); }
+
+private:
+    IBatchListener& m_view;
+    TRunReport& m_report;
+    bool m_warned = false;
+};
+
 int Convert(const TCliOptions& options) {
-    const QStringList sources = ExpandInputs(options.Inputs);
+    const QStringList sources = ExpandInputs(options.Inputs, Error);
     if (sources.isEmpty()) {
         Error(QStringLiteral("no PDF file to convert"));
         return kExitUsage;
@@ -95,34 +90,31 @@ int Convert(const TCliOptions& options) {
             return kExitSomeFailed;
         }
     }
-
-    // Targets: a result already there is left alone unless --redo; every
-    // new result gets a name no file and no other result has.
-    const QString ext = ExtNameOf(options.Format);
-    std::vector<TFileResult> results(static_cast<size_t>(sources.size()));
-    std::vector<TBatchFile> work;
-    std::vector<size_t> workIndex;
-    QSet<QString> reserved;
-    const bool custom = !outDir.isEmpty();
-    for (int i = 0; i < sources.size(); ++i) {
-        const QString plain = PlainTargetPath(sources[i], outDir, ext, custom);
-        if (!options.Redo && ResultExists(plain, ext) && QFileInfo(sources[i]).isFile()) {
-            TFileResult& r = results[static_cast<size_t>(i)];
-            r.Source = sources[i];
-            r.State = TResultState::AlreadyConverted;
-            r.Result = plain;
-            r.Note = QStringLiteral("the result exists; --redo converts again");
-            continue;
+    TRunReport report;
+    if (!options.ReportFile.isEmpty()) {
+        QString error;
+        if (!report.Open(options.ReportFile, error)) {
+            Error(error);
+            return kExitSomeFailed;
         }
-        const QString target = AssignTargetPath(sources[i], outDir, ext, custom, reserved);
-        reserved.insert(target);
-        work.push_back({sources[i], target});
-        workIndex.push_back(static_cast<size_t>(i));
     }
 
-    TConsoleView view(sources, options.Quiet, isatty(STDERR_FILENO) == 1);
+    TRunPlan plan = PlanRun(sources, options, outDir);
+    if (plan.Sources.isEmpty()) {
+        // More shards than files: this one has nothing to do, which is no failure.
+        if (!options.Quiet)
+            Error(QStringLiteral("shard %1/%2 has no file (there are %3)")
+                      .arg(options.ShardIndex).arg(options.ShardCount).arg(plan.AllSources));
+        return kExitConverted;
+    }
+    std::vector<TFileResult>& results = plan.Results;
+    const std::vector<size_t>& workIndex = plan.WorkIndex;
+    const std::vector<TBatchFile>& work = plan.Work;
+
+    TConsoleView view(plan.Sources, options.Quiet, isatty(STDERR_FILENO) == 1);
+    TReportingListener reporting(view, report);
     for (size_t i = 0; i < results.size(); ++i)
-        if (results[i].State == TResultState::AlreadyConverted) view.FileFinished(static_cast<int>(i), results[i]);
+        if (results[i].State == TResultState::AlreadyConverted) reporting.FileFinished(static_cast<int>(i), results[i]);
 
     // The view numbers files as given; work items map back through workIndex.
     class TWorkListener : public IBatchListener {
@@ -137,8 +129,7 @@ int Convert(const TCliOptions& options) {
         int Map(int i) const { return static_cast<int>(m_map[static_cast<size_t>(i)]); }
         IBatchListener& m_view;
         const std::vector<size_t>& m_map;
-    } listener(view, workIndex);
-
+    } listener(reporting, workIndex);
     std::vector<TFileResult> done;
     if (options.Jobs > 1) {
         done = ConvertInWorkers(options, work, listener);

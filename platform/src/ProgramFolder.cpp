@@ -35,8 +35,15 @@ std::string FolderOfSymbol(const void* symbol) {
     return WithSlash(path.parent_path().string());
 }
 
+bool IsSystemInstall(const std::string& programFolder) {
+    std::error_code ec;
+    return std::filesystem::exists(WithSlash(programFolder) + kSystemInstallMarker, ec);
+}
+
 std::string WritableDataFolder(const std::string& programFolder) {
-    if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0)
+    // A packaged folder belongs to the package manager even where root
+    // could write into it.
+    if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0 && !IsSystemInstall(programFolder))
         return WithSlash(programFolder);
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {

@@ -1,10 +1,20 @@
 // dokumo-convert's command line, summary and worker protocol.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "DriverTestSupport.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleView.h"
 #include "cli/FileResult.h"
+#include "cli/RunPlan.h"
+#include "cli/RunReport.h"
+#include "cli/WorkerPool.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -120,6 +130,68 @@ TEST(ConsoleViewTest, SummaryTableAndCounts) {
     for (const auto& [seconds, text] : durations) EXPECT_EQ(TConsoleView::DurationText(seconds), text) << seconds;
     EXPECT_EQ(TConsoleView::Bar(50, 10), "[#####.....]");
     EXPECT_EQ(TConsoleView::Bar(130, 4), "[####]");
+}
+
+TEST(ScaleOutTest, ShardValues) {
+    const std::tuple<const char*, int, int> good[] = {{"0/1", 0, 1}, {"0/3", 0, 3}, {"2/3", 2, 3}, {"9/10", 9, 10}};
+    for (const auto& [text, k, n] : good) {
+        int index = -1, count = -1;
+        EXPECT_EQ(ParseShard(text, index, count), QString()) << text;
+        EXPECT_EQ(index, k);
+        EXPECT_EQ(count, n);
+    }
+    for (const char* bad : {"3/3", "4/3", "-1/3", "1/0", "0/0", "1/-2", "a/b", "1", "1/2/3", "", "/", " 1/2", "+1/2",
+                            "1/2 ", "0x1/2", "0/1000001", "99999999999/3"}) {
+        int index = 0, count = 1;
+        EXPECT_TRUE(ParseShard(bad, index, count).startsWith("--shard needs K/N")) << bad;
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(count, 1);
+    }
+    TCliOptions o;
+    EXPECT_TRUE(ParseCliOptions({"--shard", "a.pdf"}, o).startsWith("--shard needs K/N"));
+    EXPECT_EQ(ParseCliOptions({"--shard"}, o), "--shard needs K/N (e.g. 0/4)");
+
+    // The shards of any list take every position exactly once.
+    for (int count : {0, 1, 2, 7, 30}) {
+        for (int shards : {1, 3, 8}) {
+            std::vector<int> seen(static_cast<size_t>(count), 0);
+            for (int k = 0; k < shards; ++k)
+                for (int position : ShardPositions(count, k, shards)) {
+                    EXPECT_EQ(position % shards, k);
+                    ++seen[static_cast<size_t>(position)];
+                }
+            for (int times : seen) EXPECT_EQ(times, 1) << count << " files, " << shards << " shards";
+        }
+    }
+}
+
+TEST(ScaleOutTest, InputListLines) {
+    QByteArray text = "/a b.pdf\r\n\n  \t\n/c.pdf\n\r\n/last-without-end.pdf";
+    QBuffer buffer(&text);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QStringList paths{"given.pdf"};
+    ReadInputList(buffer, paths);
+    EXPECT_EQ(paths, QStringList({"given.pdf", "/a b.pdf", "/c.pdf", "/last-without-end.pdf"}));
+}
+
+TEST(ScaleOutTest, ReportLineIsOneJsonObject) {
+    const TFileResult converted{"/in/\"odd\"\tname.pdf", 3, TResultState::Converted, 1.23456, "/out/x.docx", "scanned", true};
+    const QByteArray line = ReportLine(converted, "1.0.0.1");
+    EXPECT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);
+    EXPECT_EQ(line, "{\"source\":\"/in/\\\"odd\\\"\\tname.pdf\",\"target\":\"/out/x.docx\",\"pages\":3,"
+                    "\"status\":\"converted\",\"note\":\"scanned\",\"seconds\":1.235,\"engine_version\":\"1.0.0.1\"}\n");
+    const TFileResult failed{"/in/gone.pdf", -1, TResultState::Failed, 0, {}, "line\nbreak", false};
+    const QJsonObject object = QJsonDocument::fromJson(ReportLine(failed, "1.0.0.1")).object();
+    EXPECT_TRUE(object.value("target").isNull());
+    EXPECT_TRUE(object.value("pages").isNull());
+    EXPECT_EQ(object.value("status"), "failed");
+    EXPECT_EQ(object.value("note"), "line\nbreak");
+}
+
+TEST(ScaleOutTest, BiggestFilesAreHandedOutFirst) {
+    EXPECT_EQ(LongestFirstOrder({10, 300, 10, 5000, 0}), (std::vector<size_t>{3, 1, 0, 2, 4}));
+    EXPECT_TRUE(LongestFirstOrder({}).empty());
 }
 
 }  // namespace
