@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "DriverTestSupport.h"
@@ -160,33 +161,51 @@ TEST_F(PptxOutputTest, RenderedSlidesMatchTheirPages) {
     EXPECT_GE(sum / 3, 0.8);
 }
 
-// A 200-inch banner becomes a 56-inch slide, its proportions kept; a page
-// of 5,000 separate words becomes a slide of 5,000 text boxes. LibreOffice
-// opens and renders both.
+// The slide size of a presentation whose first slide is `pptx`'s.
+std::pair<double, double> SlideSize(const QString& pptx) {
+    static const QRegularExpression size(R"re(<p:sldSz cx="(\d+)" cy="(\d+)")re");
+    const auto m = size.match(ZipMember(pptx, "ppt/presentation.xml"));
+    return m.hasMatch() ? std::pair{m.captured(1).toDouble(), m.captured(2).toDouble()} : std::pair{0.0, 0.0};
+}
+
+// A 200-inch banner keeps its proportions (20:1) within a slide's limits; a
+// half-inch label becomes a one-inch slide; a page of 5,000 separate words
+// becomes a slide of 5,000 text boxes. LibreOffice opens and renders all.
 TEST_F(PptxOutputTest, PagesBeyondASlidesLimitsStayValid) {
     std::string words;
     for (int i = 0; i < 5000; ++i)
         words += "BT /F1 2 Tf " + std::to_string(10 + (i % 25) * 30) + " " + std::to_string(10 + (i / 25) * 4) +
                  " Td (w" + std::to_string(i) + ") Tj ET\n";
     const std::string banner = enginetest::WritePdf(m_out.filePath("banner.pdf").toStdString(),
-                                                    {enginetest::Text("A banner two hundred inches wide", 300)}, false,
-                                                    "0 0 14400 720");
+                                                    {"BT /F1 24 Tf 72 300 Td (A banner two hundred inches wide) Tj ET"},
+                                                    false, "0 0 14400 720");
+    const std::string label = enginetest::WritePdf(m_out.filePath("label.pdf").toStdString(),
+                                                   {"BT /F1 4 Tf 4 16 Td (label) Tj ET"}, false, "0 0 36 36");
     const std::string crowded =
         enginetest::WritePdf(m_out.filePath("crowded.pdf").toStdString(), {words}, false, "0 0 780 820");
 
     const QString wide = Convert(QString::fromStdString(banner));
     ASSERT_FALSE(wide.isEmpty());
-    EXPECT_TRUE(ZipMember(wide, "ppt/presentation.xml").contains("<p:sldSz cx=\"51206400\" cy=\"2560320\" />"));
+    const auto [cx, cy] = SlideSize(wide);
+    EXPECT_NEAR(cx / cy, 20.0, 0.2);
+    EXPECT_LE(cx, 51206400);
+    EXPECT_GE(cy, 914400);
+    const QString small = Convert(QString::fromStdString(label));
+    ASSERT_FALSE(small.isEmpty());
+    EXPECT_EQ(SlideSize(small), (std::pair{914400.0, 914400.0}));
     const QString many = Convert(QString::fromStdString(crowded));
     ASSERT_FALSE(many.isEmpty());
     EXPECT_EQ(ZipMember(many, "ppt/slides/slide1.xml").count("txBox=\"1\""), 5000);
 
-    for (const QString& pptx : {wide, many}) {
+    for (const QString& pptx : {wide, small, many}) {
         const QString pdf = RenderWithLibreOffice(pptx, m_out.path() + "/lo");
         ASSERT_FALSE(pdf.isEmpty()) << "LibreOffice did not open " << pptx.toStdString();
         EXPECT_EQ(PageSizes(pdf).size(), 1);
     }
-    EXPECT_EQ(PageSizes(m_out.path() + "/lo/banner.pdf"), QStringList({"4032x202"}));
+    EXPECT_EQ(PageSizes(m_out.path() + "/lo/label.pdf"), QStringList({"72x72"}));
+    const QStringList bannerSize = PageSizes(m_out.path() + "/lo/banner.pdf").value(0).split(u'x');
+    ASSERT_EQ(bannerSize.size(), 2);
+    EXPECT_NEAR(bannerSize[0].toDouble() / bannerSize[1].toDouble(), 20.0, 0.3);
 }
 
 // Sources that are not PDFs leave no presentation; a damaged one either
@@ -197,7 +216,9 @@ TEST_F(PptxOutputTest, BadSourcesLeaveNoFile) {
         EXPECT_TRUE(QDir(m_out.path()).entryList({"*.pptx"}, QDir::Files).isEmpty()) << name;
     }
     const QString damaged = Convert(CorpusFile("bad-damaged-startxref.pdf"));
-    if (!damaged.isEmpty()) EXPECT_FALSE(RenderWithLibreOffice(damaged, m_out.path() + "/lo").isEmpty());
+    if (!damaged.isEmpty()) {
+        EXPECT_FALSE(RenderWithLibreOffice(damaged, m_out.path() + "/lo").isEmpty());
+    }
     for (const QString& left : QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_TRUE(left.endsWith(".pptx") || left.endsWith(".pdf")) << "left over: " << left.toStdString();
 }

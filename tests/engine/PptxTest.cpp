@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,7 @@ TSmartPtr<TFmtPage> NewPage(float width, float height) {
     return page;
 }
 
-TFmtDataPtr Run(const char16_t* text, float x, float y, float width, float size, int style = 0,
+TFmtDataPtr TextRun(const char16_t* text, float x, float y, float width, float size, int style = 0,
                 TFmtRGB color = {0, 0, 0}, const char16_t* font = u"Arial") {
     auto* run = new TFmtText;
     TFmtDataPtr holder(run);
@@ -189,6 +190,7 @@ TEST(PptxPartsTest, FixedPartsMatchTheirGoldenFiles) {
                              "ppt/theme/theme1.xml"}) {
         std::string name = fs::path(part).filename().string();
         if (name == ".rels") name = "root.rels";
+        if (name == "[Content_Types].xml") name = "content_types.xml";
         const std::string expected = ReadBytes(Golden(name));
         ASSERT_FALSE(expected.empty()) << "no golden file " << name;
         EXPECT_EQ(ReadBytes(dir / part), expected) << part;
@@ -216,11 +218,11 @@ protected:
 
 TEST_F(PptxSlideTest, RunsBecomePositionedTextBoxesWithTheirLook) {
     auto page = NewPage(612, 792);
-    page->children.push_back(Line({Run(u"Hello", 72, 100, 30, 12, kStyleBold, {255, 0, 0}),
-                                   Run(u" ", 102, 100, 3, 12),
-                                   Run(u"world", 105, 100, 30, 12, kStyleItalic),
+    page->children.push_back(Line({TextRun(u"Hello", 72, 100, 30, 12, kStyleBold, {255, 0, 0}),
+                                   TextRun(u" ", 102, 100, 3, 12),
+                                   TextRun(u"world", 105, 100, 30, 12, kStyleItalic),
                                    // a column further right: a box of its own
-                                   Run(u"42.50", 400, 100, 28, 10, 0, {0, 0, 0}, u"Courier New")}));
+                                   TextRun(u"42.50", 400, 100, 28, 10, 0, {0, 0, 0}, u"Courier New")}));
     const std::string xml = WriteSlide(*page, 612, 792);
     EXPECT_EQ(m_shapes, 2);
     EXPECT_EQ(Count(xml, "txBox=\"1\""), 2u);
@@ -233,8 +235,23 @@ TEST_F(PptxSlideTest, RunsBecomePositionedTextBoxesWithTheirLook) {
     EXPECT_NE(xml.find("<a:latin typeface=\"Courier New\" />"), std::string::npos);
     EXPECT_NE(xml.find("sz=\"1000\""), std::string::npos);
     EXPECT_NE(xml.find("<a:t>Hello</a:t>"), std::string::npos);
-    EXPECT_NE(xml.find("<a:t> </a:t>"), std::string::npos) << "the space between words stays";
+    EXPECT_NE(xml.find("<a:t> </a:t>"), std::string::npos) << "the space between words stays: " << xml;
     EXPECT_NE(xml.find("wrap=\"none\""), std::string::npos);
+}
+
+// A run holding two columns joined by blanks: a box per column, each where
+// the page has its first character.
+TEST_F(PptxSlideTest, ColumnsJoinedByBlanksInOneRunGetBoxesOfTheirOwn) {
+    auto page = NewPage(612, 792);
+    TFmtDataPtr run = TextRun(u"Total   42", 72, 100, 250, 10);
+    auto* text = static_cast<TFmtText*>(run.get());
+    for (int i = 0; i < 10; ++i) text->positionsX.push_back(i < 8 ? (72 + 5 * i) * 20 : (300 + 5 * (i - 8)) * 20);
+    page->children.push_back(Line({run}));
+    const std::string xml = WriteSlide(*page, 612, 792);
+    EXPECT_EQ(m_shapes, 2);
+    EXPECT_NE(xml.find("<a:t>Total</a:t>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:t>42</a:t>"), std::string::npos);
+    EXPECT_NE(xml.find("<a:off x=\"3810000\" y=\"1270000\" />"), std::string::npos) << "42 at 300 pt";
 }
 
 TEST_F(PptxSlideTest, PathsBecomePresetOrCustomShapesInDrawingOrder) {
@@ -268,7 +285,7 @@ TEST_F(PptxSlideTest, PathsBecomePresetOrCustomShapesInDrawingOrder) {
 TEST_F(PptxSlideTest, APageLargerThanTheSlideIsScaledWhole) {
     // A 200-inch banner: everything at 56/200 of its size.
     auto page = NewPage(14400, 720);
-    page->children.push_back(Line({Run(u"Banner", 7200, 360, 200, 100)}));
+    page->children.push_back(Line({TextRun(u"Banner", 7200, 360, 200, 100)}));
     const std::string xml = WriteSlide(*page, 14400, 720);
     const double scale = 56.0 / 200.0;
     EXPECT_NE(xml.find("sz=\"" + std::to_string(std::llround(100 * scale) * 100) + "\""), std::string::npos) << xml;
@@ -283,7 +300,7 @@ TEST(PptxProducerTest, FiveThousandShapesMakeOneCompletePackage) {
     auto page = NewPage(792, 612);
     for (int i = 0; i < 2500; ++i) {
         const float x = 10.0f + (i % 50) * 15.0f, y = 10.0f + (i / 50) * 11.0f;
-        page->children.push_back(Line({Run(u"x", x, y, 5, 6)}));
+        page->children.push_back(Line({TextRun(u"x", x, y, 5, 6)}));
         page->children.push_back(Path(true, {{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}, {x, y}}, true,
                                       TFmtBox{x, y, 4, 4, static_cast<uint32_t>(i)}));
     }
@@ -307,7 +324,7 @@ TEST(PptxProducerTest, AnUnfinishedDocumentLeavesNothing) {
     TempDir dir;
     const std::u16string work = engine::ToUtf16(dir.Path());
     auto page = NewPage(612, 792);
-    page->children.push_back(Line({Run(u"text", 72, 72, 20, 12)}));
+    page->children.push_back(Line({TextRun(u"text", 72, 72, 20, 12)}));
     struct {
         const char* name;
         bool stop, release;

@@ -20,8 +20,8 @@ void Override(TinyXMLNodeW* types, const std::string& part, const std::string& t
     types->Add("Override")->Attr("PartName", part)->Attr("ContentType", type);
 }
 
-// An empty text list style (the master's styles leave everything to the
-// runs, which carry their own fonts and sizes).
+// A plain first-level text style; the runs of the slides carry their own
+// fonts and sizes.
 void AddTextStyle(TinyXMLNodeW* parent, const char* name) {
     TinyXMLNodeW* style = parent->Add(name);
     TinyXMLNodeW* level = style->Add("a:lvl1pPr")->Attr("algn", "l")->Attr("rtl", "0");

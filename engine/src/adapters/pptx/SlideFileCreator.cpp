@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -152,6 +153,46 @@ private:
         piece = TTextPiece();
     }
 
+    // A run in pieces at blanks that stand for a wider gap than a few
+    // spaces (a run may hold a whole line, its columns joined by blanks);
+    // each piece starts where the page has its first character. The run
+    // itself when it has no such gap or no character positions.
+    std::vector<const TFmtText*> Pieces(const TFmtText& run) {
+        const size_t n = run.text.size();
+        if (run.positionsX.size() != n) return {&run};
+        const float wide = std::max(1.5f * SizeOf(run), 6.0f);
+        std::vector<std::pair<size_t, size_t>> spans;
+        size_t from = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (run.text[i] != u' ') continue;
+            size_t next = i;
+            while (next < n && run.text[next] == u' ') ++next;
+            if (next == n) break;
+            if (i > from && (run.positionsX[next] - run.positionsX[i]) / 20.0f > wide) {
+                spans.push_back({from, i});
+                from = next;
+            }
+            i = next - 1;
+        }
+        if (spans.empty()) return {&run};
+        spans.push_back({from, n});
+        std::vector<const TFmtText*> pieces;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const auto [begin, end] = spans[k];
+            TFmtText& part = m_parts.emplace_back(run);
+            part.text = run.text.substr(begin, end - begin);
+            part.positionsX.assign(run.positionsX.begin() + long(begin), run.positionsX.begin() + long(end));
+            if (run.positionsY.size() == n)
+                part.positionsY.assign(run.positionsY.begin() + long(begin), run.positionsY.begin() + long(end));
+            const float left = k == 0 ? run.box.x : run.positionsX[begin] / 20.0f;
+            const float right = k + 1 < spans.size() ? run.positionsX[end] / 20.0f : run.box.right();
+            part.box.x = left;
+            part.box.width = std::max(right - left, 0.0f);
+            pieces.push_back(&part);
+        }
+        return pieces;
+    }
+
     // The runs of a line, a new box wherever the next run does not follow
     // on closely (a gap wider than about a word space at its size).
     void Paragraph(const TFmtElemNode& line) {
@@ -159,24 +200,37 @@ private:
         const bool rtl = line.rightToLeft != 0;
         for (const TFmtDataPtr& child : line.children) {
             if (!child || child->TypeCode() != kFmtText) continue;
-            const auto& run = static_cast<const TFmtText&>(*child);
-            if (run.text.empty()) continue;
-            if (piece.runs.empty()) {
-                if (!IsBlank(run.text)) Start(piece, run, rtl);
-                continue;
-            }
-            const TFmtText& last = *piece.runs.back();
-            const float gap = rtl ? last.box.x - run.box.right() : run.box.x - last.box.right();
-            const bool apart = gap > 0.6f * std::max(SizeOf(run), SizeOf(last)) || gap < -2.0f * SizeOf(run) ||
-                               !SameDirection(run.box, last.box);
-            if (apart) {
-                Flush(piece);
-                if (!IsBlank(run.text)) Start(piece, run, rtl);
-            } else {
-                Append(piece, run);
-            }
+            const auto& whole = static_cast<const TFmtText&>(*child);
+            if (whole.text.empty()) continue;
+            // Right-to-left runs hold their characters in logical order; their
+            // positions are not split on.
+            for (const TFmtText* part : rtl ? std::vector<const TFmtText*>{&whole} : Pieces(whole))
+                Place(piece, *part, rtl);
         }
         Flush(piece);
+    }
+
+    void Place(TTextPiece& piece, const TFmtText& run, bool rtl) {
+        // A blank run standing for a gap wider than a few spaces parts the
+        // boxes on either side of it.
+        if (IsBlank(run.text) && run.box.width > std::max(1.5f * SizeOf(run), 6.0f)) {
+            Flush(piece);
+            return;
+        }
+        if (piece.runs.empty()) {
+            if (!IsBlank(run.text)) Start(piece, run, rtl);
+            return;
+        }
+        const TFmtText& last = *piece.runs.back();
+        const float gap = rtl ? last.box.x - run.box.right() : run.box.x - last.box.right();
+        const bool apart = gap > 0.6f * std::max(SizeOf(run), SizeOf(last)) || gap < -2.0f * SizeOf(run) ||
+                           !SameDirection(run.box, last.box);
+        if (apart) {
+            Flush(piece);
+            if (!IsBlank(run.text)) Start(piece, run, rtl);
+        } else {
+            Append(piece, run);
+        }
     }
 
     void Table(const TFmtTable& table) {
@@ -213,6 +267,7 @@ private:
     CSlideFileCreator& m_slide;
     TShapeTree& m_tree;
     std::vector<TItem> m_items;
+    std::deque<TFmtText> m_parts;  // pieces of split runs; the items point at them
 };
 
 std::string CSlideFileCreator::AddMedia(const char* extension, const uint8_t* begin, const uint8_t* end) {

@@ -154,7 +154,9 @@ void TShapeTree::AddText(const TTextPiece& piece) {
         }
         if (i < piece.linkIds.size() && !piece.linkIds[i].empty())
             props->Add("a:hlinkClick")->Attr("r:id", piece.linkIds[i]);
-        r->Add("a:t")->Text(run.text);
+        // A plain text node: the layer's own text class writes spaces as
+        // no-break spaces, which DOCX wants and a slide does not.
+        r->Add("a:t")->LinkEndChild(new TiXmlText(ToUtf8(run.text)));
     }
 }
 
