@@ -255,14 +255,33 @@ TEST_F(DriverTest, TextOutputAndASelectedRange) {
     EXPECT_EQ(ProgressOf(m_sink.Messages(), 0).back(), 100) << "text output: the pages cover 100 percent";
 }
 
+// A format the engine has no producer for (RTF): the run does not start;
+// only Excel's converter tells the user, in a message box.
 TEST_F(DriverTest, FormatWithoutProducerDoesNotStart) {
-    TTestJob test = MakeJob(ffPPT, {CorpusFile(kOnePage)}, Out());
-    test.driver->SetWindow(&m_sink);
-    EXPECT_FALSE(test.driver->Start());
-    EXPECT_FALSE(test.driver->Bound());
-    EXPECT_EQ(test.driver->BindError(), "The conversion engine has no converter for .pptx (pptx) yet.");
-    EXPECT_TRUE(m_sink.Messages().empty()) << "only Excel's converter tells the window";
-    EXPECT_EQ(test.job->Files()->Item(0)->FileStatus(), fsNew);
+    struct {
+        const char* name;
+        bool excel;
+    } const cases[] = {{"Word's converter", false}, {"Excel's converter", true}};
+    for (const auto& c : cases) {
+        TRecordingSink sink;
+        TTestJob test = MakeJob(ffWord, {CorpusFile(kOnePage)}, Out());
+        test.job->Setting()->OutFormat()->SetFormat(ffRTF);
+        test.driver = c.excel ? TConvertOwner(new TPDFToExcelConvert(test.job.get()))
+                              : TConvertOwner(new TDokwordConvert(test.job.get()));
+        test.driver->SetWindow(&sink);
+        EXPECT_FALSE(test.driver->Start()) << c.name;
+        EXPECT_FALSE(test.driver->Bound()) << c.name;
+        EXPECT_EQ(test.driver->BindError(), "The conversion engine has no converter for .doc (rtf1.7) yet.") << c.name;
+        const auto all = sink.Messages();
+        if (c.excel) {
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(all[0].kind, TRecordedMessage::Box);
+            EXPECT_EQ(all[0].text, "No converter for this output format was found. Please install the program again.");
+        } else {
+            EXPECT_TRUE(all.empty()) << c.name;
+        }
+        EXPECT_EQ(test.job->Files()->Item(0)->FileStatus(), fsNew) << c.name;
+    }
 }
 
 // Pauses from inside the engine's page-done notice of the first page.

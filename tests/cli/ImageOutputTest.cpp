@@ -130,7 +130,7 @@ TEST_F(ImageOutputTest, NamesWithBlanksAndOtherScripts) {
     const QString name = QStringLiteral("Über résumé 日本語 مرحبا");
     const QString source = Path(name + ".pdf");
     ASSERT_TRUE(QFile::copy(kCorpus + "/links-libreoffice-writer.pdf", source));
-    for (const char* format : {"img", "html", "epub"}) {
+    for (const char* format : {"img", "html", "epub", "pptx"}) {
         const TToolResult run = m_runner.Run(ConverterPath(), {"--to", format, "--out", Path("out"), source});
         EXPECT_EQ(run.ExitStatus, 0) << format << run.Out.toStdString();
     }
@@ -138,6 +138,7 @@ TEST_F(ImageOutputTest, NamesWithBlanksAndOtherScripts) {
     // The picture folder has the plain name; the page takes the next free one.
     EXPECT_TRUE(QFileInfo(Path("out/" + name + "(1)/index.html")).isFile());
     EXPECT_TRUE(QFileInfo(Path("out/" + name + ".epub")).isFile());
+    EXPECT_TRUE(QFileInfo(Path("out/" + name + ".pptx")).isFile());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "adapters/ExcelProducer.h"
 #include "adapters/HtmlProducer.h"
 #include "adapters/ImageProducer.h"
+#include "adapters/PptxProducer.h"
 #include "adapters/TxtProducer.h"
 #include "com/Log.h"
 
@@ -76,7 +77,7 @@ std::vector<TAdapterEntry> LoadAdapterList(const std::string& folder) {
     list.push_back(pdf);
 
     for (TAdapterKind kind : {TAdapterKind::kTxtOutput, TAdapterKind::kImageOutput, TAdapterKind::kHtmlOutput,
-                              TAdapterKind::kEpubOutput, TAdapterKind::kExcelOutput}) {
+                              TAdapterKind::kEpubOutput, TAdapterKind::kExcelOutput, TAdapterKind::kPptxOutput}) {
         TAdapterEntry builtIn;
         builtIn.kind = kind;
         CFileItr* producer = CreateProducer(builtIn);
@@ -114,6 +115,8 @@ CFileItr* CreateProducer(const TAdapterEntry& entry) {
             return CreateEpubProducer();
         case TAdapterKind::kExcelOutput:
             return CreateExcelProducer();
+        case TAdapterKind::kPptxOutput:
+            return CreatePptxProducer();
         case TAdapterKind::kPlugin: {
             void* adapter = nullptr;
             if (!entry.production || entry.production(&adapter, nullptr) != 0) return nullptr;

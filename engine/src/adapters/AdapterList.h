@@ -10,7 +10,8 @@
 
 namespace engine {
 
-enum class TAdapterKind { kPdfInput, kTxtOutput, kImageOutput, kHtmlOutput, kEpubOutput, kExcelOutput, kPlugin };
+enum class TAdapterKind { kPdfInput, kTxtOutput, kImageOutput, kHtmlOutput, kEpubOutput, kExcelOutput, kPptxOutput,
+                          kPlugin };
 
 struct TAdapterEntry {
     int32_t key = 0;
