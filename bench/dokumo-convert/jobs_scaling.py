@@ -7,8 +7,8 @@ Usage: bench/dokumo-convert/jobs_scaling.py DIST [--reference DIST] [--repeat N]
 DIST is a program folder with dokumo-convert built without sanitizers (e.g.
 build-deb/dist after `make deb`, or an installed dist/). --reference runs a
 second program folder (e.g. main's build) the same way in the same run, so
-that before and after are measured on the same machine load. Run it while
-holding /tmp/dokumo-build.lock on a shared machine.
+that before and after are measured on the same machine load. Run it on an
+otherwise idle machine.
 
 Besides the wall times and their ratio it prints, from the per-file times of
 the --jobs 1 run (its --report), the best any scheduling of those files on
