@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "convert/Recognition.h"
 #include "jobs/JobTypes.h"
 
 struct TCliOptions {
@@ -17,6 +18,7 @@ struct TCliOptions {
     int Jobs = 1;
     int ImageType = 0;           // --image-type: 0 jpg, 1 bmp, 2 png, 3 gif, 4 tiff
     bool ExtractImages = false;  // --extract-images
+    TRecognitionChoice Recognition;  // --ocr, --ocr-lang
     bool Quiet = false;
     bool Help = false;
     bool Version = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -278,6 +279,13 @@ void TConvert::OpenAndStart(int index) {
         passwords.OwerPasswd = U16(file->OwerPasswd());
         passwords.UserPassword = U16(file->UserPassword());
         SetParam(m_inDoc.Get(), kParamPassword, reinterpret_cast<intptr_t>(&passwords));
+
+        TRecognitionInfo recognition;
+        recognition.mode = m_recognition.Mode;
+        recognition.languages = U16(m_recognition.Languages.isEmpty()
+                                        ? DefaultRecognitionLanguages(QLocale::system().name())
+                                        : m_recognition.Languages);
+        SetParam(m_inDoc.Get(), kParamRecognition, reinterpret_cast<intptr_t>(&recognition));
 
         const std::u16string source = U16(file->Source());
         int32_t pages = 0;

@@ -1,0 +1,24 @@
+// The text recognition choice a run hands to the engine: when it runs and
+// with which language models.
+#pragma once
+
+#include <QString>
+
+#include "engine/EngineInterfaces.h"
+
+struct TRecognitionChoice {
+    int32_t Mode = kRecognitionAuto;  // kRecognitionOff / Auto / On
+    QString Languages;                // "eng+deu"; empty: DefaultRecognitionLanguages
+};
+
+// "auto", "on", "off" (any letter case); false for other names.
+bool RecognitionModeFromName(const QString& name, int32_t& mode);
+QString RecognitionModeName(int32_t mode);
+
+// Model names ("eng", "chi_sim") joined by '+', each of letters, digits and
+// '_': what the engine accepts as a language list.
+bool IsRecognitionLanguageList(const QString& languages);
+
+// The models for an interface language given as a locale name ("de_DE",
+// "zh_CN", "German" is not one): its model, then English.
+QString DefaultRecognitionLanguages(const QString& localeName);
