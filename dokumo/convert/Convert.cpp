@@ -280,11 +280,15 @@ void TConvert::OpenAndStart(int index) {
         passwords.UserPassword = U16(file->UserPassword());
         SetParam(m_inDoc.Get(), kParamPassword, reinterpret_cast<intptr_t>(&passwords));
 
+        TRecognitionChoice choice;
+        {
+            std::lock_guard lock(m_recognitionMutex);
+            choice = m_recognition;
+        }
         TRecognitionInfo recognition;
-        recognition.mode = m_recognition.Mode;
-        recognition.languages = U16(m_recognition.Languages.isEmpty()
-                                        ? DefaultRecognitionLanguages(QLocale::system().name())
-                                        : m_recognition.Languages);
+        recognition.mode = choice.Mode;
+        recognition.languages = U16(choice.Languages.isEmpty() ? DefaultRecognitionLanguages(QLocale::system().name())
+                                                               : choice.Languages);
         SetParam(m_inDoc.Get(), kParamRecognition, reinterpret_cast<intptr_t>(&recognition));
 
         const std::u16string source = U16(file->Source());

@@ -90,7 +90,10 @@ public:
     bool IsScanned(const QString& path);
     void SetClosing(bool closing) { m_closing = closing; }
     // Text recognition for the files opened from now on.
-    void SetRecognition(const TRecognitionChoice& choice) { m_recognition = choice; }
+    void SetRecognition(const TRecognitionChoice& choice) {
+        std::lock_guard lock(m_recognitionMutex);
+        m_recognition = choice;
+    }
 
     // Ends the sink connection and releases every engine object; stops a
     // run first. Called by TConvertOwner before the last release.
@@ -157,6 +160,8 @@ protected:
 private:
     using TClock = std::chrono::steady_clock;
 
+    // Set on the UI thread, read where files are opened (the engine's).
+    mutable std::mutex m_recognitionMutex;
     TRecognitionChoice m_recognition;
 
     void BindAdapters();

@@ -43,3 +43,23 @@ QString DefaultRecognitionLanguages(const QString& localeName) {
         if (language == QLatin1String(m.language)) return QLatin1String(m.model) + QStringLiteral("+eng");
     return QStringLiteral("eng");
 }
+
+QString InterfaceRecognitionLanguages(const QString& interfaceCode) {
+    static const TModelOfLanguage kInterface[] = {
+        {"DEU", "deu"}, {"JPN", "jpn"}, {"PTG", "por"}, {"ESP", "spa"}, {"ESM", "spa"},
+        {"FRA", "fra"}, {"CHT", "chi_tra"}, {"ZHH", "chi_sim"}, {"ITA", "ita"},
+    };
+    for (const TModelOfLanguage& m : kInterface)
+        if (interfaceCode.compare(QLatin1String(m.language), Qt::CaseInsensitive) == 0)
+            return QLatin1String(m.model) + QStringLiteral("+eng");
+    return QStringLiteral("eng");
+}
+
+TRecognitionChoice RecognitionChoiceFromSettings(const QString& mode, const QString& languages,
+                                                 const QString& interfaceCode) {
+    TRecognitionChoice choice;
+    if (!RecognitionModeFromName(mode, choice.Mode)) choice.Mode = kRecognitionAuto;
+    choice.Languages =
+        IsRecognitionLanguageList(languages) ? languages : InterfaceRecognitionLanguages(interfaceCode);
+    return choice;
+}

@@ -22,3 +22,12 @@ bool IsRecognitionLanguageList(const QString& languages);
 // The models for an interface language given as a locale name ("de_DE",
 // "zh_CN", "German" is not one): its model, then English.
 QString DefaultRecognitionLanguages(const QString& localeName);
+
+// The models for the window's interface language code ("DEU", "ZHH"): its
+// model, then English.
+QString InterfaceRecognitionLanguages(const QString& interfaceCode);
+
+// The choice kept in the settings file: Mode ("auto", "on", "off") and
+// Languages (empty or not a language list: the interface language's).
+TRecognitionChoice RecognitionChoiceFromSettings(const QString& mode, const QString& languages,
+                                                 const QString& interfaceCode);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include "lang/FormTemplate.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
+#include "shell/IniFile.h"
 #include "shell/ProductConfig.h"
 #include "ui/ExcelExport.h"
 #include "ui/OutputFolder.h"
@@ -138,6 +140,37 @@ private slots:
         QVERIFY(!Child<QFrame>("pnlDragNote")->isVisible());
         QVERIFY(Child<QFrame>("pnlLstTitle")->isVisible());
         QVERIFY(Child<QPushButton>("btnConvert")->isEnabled());
+    }
+
+    // The OCR switch: shown, ticked by default, kept in the settings file at
+    // once; unticked, a scanned file converts to its picture without text,
+    // ticked to its recognised text.
+    void ocrSwitchDecidesRecognition() {
+        QCheckBox* box = Child<QCheckBox>("fscbOCRSwicth");
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isChecked());
+        auto documentText = [this](bool recognise) {
+            Child<QCheckBox>("fscbOCRSwicth")->setChecked(recognise);
+            m_window->ClearList();
+            RemoveEntries(m_env->OutDir());
+            m_window->AddFiles({CorpusFile(kScanned)});
+            Convert();
+            if (!WaitIdle()) return QByteArray();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {"-p", Job()->Files()->Item(0)->OutFile(), "word/document.xml"});
+            unzip.waitForFinished(30000);
+            return unzip.readAllStandardOutput();
+        };
+        const QByteArray pictureOnly = documentText(false);
+        QCOMPARE(m_env->Config().OcrMode, QStringLiteral("off"));
+        QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
+                 QStringLiteral("off"));
+        QVERIFY(!pictureOnly.isEmpty());
+        QVERIFY(!pictureOnly.contains("Lorem"));
+        const QByteArray recognised = documentText(true);
+        QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
+                 QStringLiteral("auto"));
+        QVERIFY(recognised.contains("Lorem"));
     }
 
     void lockedFileShowsUnknownPages() {
