@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <termios.h>
@@ -157,6 +158,14 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--password-file needs a file");
             if (!passwordFile.isEmpty()) return QStringLiteral("give either --password or --password-file");
             passwordFile = value;
+        } else if (name == QStringLiteral("--dump-layout")) {
+            const QRegularExpression pages(QStringLiteral("^\\s*(\\d{1,6})\\s*(?:-\\s*(\\d{1,6})\\s*)?$"));
+            const QRegularExpressionMatch match = takeValue() ? pages.match(value) : QRegularExpressionMatch();
+            if (!match.hasMatch()) return QStringLiteral("--dump-layout needs a page or a page range such as 2-4");
+            options.DumpFirst = match.captured(1).toInt();
+            options.DumpLast = match.captured(2).isEmpty() ? options.DumpFirst : match.captured(2).toInt();
+            if (options.DumpFirst < 1 || options.DumpLast < options.DumpFirst)
+                return QStringLiteral("--dump-layout \"%1\": pages count from 1, the first before the last").arg(value);
         } else if (name == QStringLiteral("--jobs") || name == QStringLiteral("-j")) {
             if (!takeValue()) return QStringLiteral("--jobs needs a number");
             bool ok = false;
@@ -176,6 +185,7 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
         options.HasPassword = true;
     }
     if (options.Inputs.isEmpty() && !options.Worker) return QStringLiteral("no PDF file or folder given");
+    if (options.DumpFirst > 0 && options.Inputs.size() != 1) return QStringLiteral("--dump-layout takes one PDF file");
     return QString();
 }
 
@@ -239,6 +249,9 @@ QString UsageText() {
         "                       Without it such files are reported as already\n"
         "                       converted and left alone.\n"
         "  --jobs N             convert in N worker processes at once (1 to 64).\n"
+        "  --dump-layout PAGES  print how the engine lays out pages FIRST[-LAST] of\n"
+        "                       the one PDF given, after each layout stage, to\n"
+        "                       standard output, instead of converting.\n"
         "  --quiet              no progress and no summary table; failures only.\n"
         "  --help               this text.\n"
         "\n"

@@ -23,6 +23,9 @@ struct TCliOptions {
     bool Help = false;
     bool Version = false;
     bool Worker = false;     // internal: one file from stdin, results on stdout
+    // --dump-layout FIRST[-LAST]: print the layout stages of these pages of
+    // the one input instead of converting; 0 when not asked for.
+    int DumpFirst = 0, DumpLast = 0;
     QStringList Inputs;
 };
 

@@ -15,6 +15,7 @@
 #include "cli/ConsoleView.h"
 #include "cli/ProgramSession.h"
 #include "cli/WorkerPool.h"
+#include "convert/EngineBinding.h"
 #include "convert/TargetPath.h"
 #include "jobs/FileFormatTable.h"
 
@@ -184,6 +185,13 @@ int main(int argc, char** argv) {
             std::printf("dokumo-convert %s\n", qPrintable(QCoreApplication::applicationVersion()));
         } else if (options.Worker) {
             status = RunWorker(options);
+        } else if (options.DumpFirst > 0) {
+            QString dumpError;
+            if (!DumpEngineLayout(EngineFolder(), options.Inputs.first(), options.Password, options.DumpFirst,
+                                  options.DumpLast, dumpError)) {
+                Error(dumpError);
+                status = kExitSomeFailed;
+            }
         } else {
             status = Convert(options);
         }

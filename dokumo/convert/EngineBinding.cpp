@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <QFile>
@@ -87,4 +88,25 @@ std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder) {
 
 void InstallEngineFactory() {
     TPDFProj::SetEngineFactory([]() { return CreateEngine(EngineFolder()); });
+}
+
+bool DumpEngineLayout(const QString& folder, const QString& pdf, const QString& password, int first, int last,
+                      QString& error) {
+    using DumpLayoutFn = int (*)(const char*, const char*, int, int, FILE*, char*, size_t);
+    const QString path = WithSlash(folder) + QLatin1String(kEngineFile);
+    void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    auto dump = library ? reinterpret_cast<DumpLayoutFn>(dlsym(library, "DumpLayout")) : nullptr;
+    if (!dump) {
+        const char* why = dlerror();
+        error = QStringLiteral("The conversion engine %1 could not be loaded: %2")
+                    .arg(path, QString::fromLocal8Bit(why ? why : "unknown reason"));
+        return false;
+    }
+    char reason[256] = {};
+    if (dump(QFile::encodeName(pdf).constData(), password.toUtf8().constData(), first, last, stdout, reason,
+             sizeof reason) != 0) {
+        error = QStringLiteral("%1: %2").arg(pdf, QString::fromUtf8(reason));
+        return false;
+    }
+    return true;
 }

@@ -23,6 +23,12 @@ std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder);
 // EngineFolder().
 void InstallEngineFactory();
 
+// Prints the engine's layout of pages first..last of `pdf` after each of
+// its stages to standard output. False with `error` set when the engine or
+// the file cannot be opened.
+bool DumpEngineLayout(const QString& folder, const QString& pdf, const QString& password, int first, int last,
+                      QString& error);
+
 // Why the last CreateEngine failed (for messages outside the run log);
 // empty after a success.
 QString LastEngineError();

@@ -1,7 +1,12 @@
-// The library's entry: DllGetClassObject hands out the class factory of the
-// engine object (class CLSID_EnumCtrl).
+// The library's entries: DllGetClassObject hands out the class factory of the
+// engine object (class CLSID_EnumCtrl); DumpLayout prints the layout stages
+// of pages for debugging and bug reports.
+#include <cstdio>
+#include <string>
+
 #include "EnumCtrl.h"
 #include "com/RefCounted.h"
+#include "layout/StageDump.h"
 
 namespace engine {
 namespace {
@@ -44,4 +49,20 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
     *out = nullptr;
     if (!(*clsid == CLSID_EnumCtrl)) return kCLASS_E_CLASSNOTAVAILABLE;
     return engine::g_factory.QueryInterface(*iid, out);
+}
+
+// Writes the layout of pages first..last of the PDF at `path` (UTF-8) after
+// each stage to `out`. Returns 0, or 1 with the reason in `error` (a buffer
+// of `errorSize` bytes) when the file does not open.
+extern "C" __attribute__((visibility("default"))) int DumpLayout(const char* path, const char* password, int first,
+                                                                 int last, FILE* out, char* error, size_t errorSize) {
+    if (!path || !out) return 1;
+    std::string text, why;
+    if (!engine::DumpDocumentLayout(path, password ? password : "", first, last, text, why)) {
+        if (error && errorSize) std::snprintf(error, errorSize, "%s", why.c_str());
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    return 0;
 }

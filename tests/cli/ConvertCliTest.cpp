@@ -242,6 +242,59 @@ TEST_F(ConvertCliTest, UsageAndOutputFolderErrors) {
     EXPECT_TRUE(Row(beyond.Out, "links-libreoffice-writer.pdf").contains("The page selection is not valid."));
 }
 
+// --dump-layout prints every stage of every asked page, in stage order, and
+// each stage shows its own work: link underlines are rules until the
+// decorations stage turns them into text style. Nothing is converted.
+TEST_F(ConvertCliTest, DumpLayoutPrintsEachStageOfEachPage) {
+    const QString threePages = kCorpus + "/mixed-page-sizes-letter-landscape-envelope.pdf";
+    const TToolResult dump = m_runner.Run(ConverterPath(), {"--dump-layout", "2-9", threePages});
+    ASSERT_EQ(dump.ExitStatus, 0) << dump.Err.toStdString();
+    EXPECT_FALSE(dump.Out.contains("== page 1\n"));
+    EXPECT_TRUE(dump.Out.contains("== page 2\n") && dump.Out.contains("== page 3\n"));
+    EXPECT_FALSE(dump.Out.contains("== page 4"));  // clamped to the document
+    const QStringList stages = {"extract", "scale", "line-geometry", "keep-on-page", "right-to-left",
+                                "tables", "decorations", "order", "settle", "model"};
+    QStringList seen;
+    for (const QString& line : dump.Out.split(u'\n'))
+        if (line.startsWith("-- ")) seen << line.mid(3);
+    EXPECT_EQ(seen, stages + stages);
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+
+    const TToolResult links = m_runner.Run(ConverterPath(), {"--dump-layout", "1", kCorpus + "/links-libreoffice-writer.pdf"});
+    ASSERT_EQ(links.ExitStatus, 0);
+    const QString beforeDecorations = links.Out.section("-- decorations\n", 0, 0);
+    const QString fromDecorations = links.Out.section("-- decorations\n", 1);
+    EXPECT_FALSE(beforeDecorations.contains("underline"));
+    EXPECT_TRUE(fromDecorations.section("-- order\n", 0, 0).contains("underline"));
+    EXPECT_TRUE(fromDecorations.section("-- model\n", 1).contains("underline"));
+
+    struct TBadDump {
+        QStringList args;
+        int status;
+        const char* message;
+    };
+    const TBadDump bad[] = {
+        {{"--dump-layout", "0", threePages}, 2, "pages count from 1"},
+        {{"--dump-layout", "3-2", threePages}, 2, "pages count from 1"},
+        {{"--dump-layout", "two", threePages}, 2, "needs a page or a page range"},
+        {{"--dump-layout", "1", threePages, threePages}, 2, "takes one PDF file"},
+        {{"--dump-layout", "1", kCorpus + "/bad-not-a-pdf-png-renamed.pdf"}, 1, "the file is not a PDF"},
+        {{"--dump-layout", "1", Path("missing.pdf")}, 1, "does not exist"},
+        {{"--dump-layout", "1", kCorpus + "/encrypted-user-password-libreoffice.pdf"}, 1, "needs a password"},
+    };
+    for (const TBadDump& b : bad) {
+        const TToolResult run = m_runner.Run(ConverterPath(), b.args);
+        EXPECT_EQ(run.ExitStatus, b.status) << b.args.join(' ').toStdString();
+        EXPECT_TRUE(run.Err.contains(b.message)) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
+    }
+    const TToolResult unlocked = m_runner.Run(
+        ConverterPath(),
+        {"--dump-layout", "1", "--password", "openpassword", kCorpus + "/encrypted-user-password-libreoffice.pdf"});
+    EXPECT_EQ(unlocked.ExitStatus, 0);
+    EXPECT_TRUE(unlocked.Out.contains("-- model\n"));
+}
+
 TEST_F(ConvertCliTest, ExistingResultsAreNeverOverwritten) {
     const QString source = kCorpus + "/links-libreoffice-writer.pdf";
     ASSERT_EQ(m_runner.Run(ConverterPath(), {"--out", Path("out"), source}).ExitStatus, 0);

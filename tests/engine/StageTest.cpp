@@ -2,6 +2,7 @@
 // written here (through extraction, as real pages go) or hand-built raw
 // pages where a PDF would need fonts the test cannot ship.
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -136,6 +137,51 @@ TEST(PageScale, OversizePageIsScaledWholeToFit) {
     EXPECT_NEAR(raw.paths[0].lineWidth, 4 * f, 0.01);
     EXPECT_NEAR(raw.paths[0].box.x1, 2000 * f, 0.5);
     EXPECT_NE(dump.find(" 21.1 -- #000000 \"Poster title\""), std::string::npos) << dump;  // 40 pt scaled
+}
+
+// A 1-bit stencil (an image mask, as line-art engravings are drawn) comes
+// out as a picture painted in the fill colour at its place, not as a white
+// or black box.
+TEST(Images, StencilMaskIsPaintedInItsFillColour) {
+    // 8 x 8 checkerboard of 2 x 2 squares, drawn 80 pt wide in red.
+    const std::string stencil =
+        "q 1 0 0 rg 80 0 0 80 100 600 cm BI /IM true /W 8 /H 8 /BPC 1 /F /AHx ID "
+        "3333CCCC3333CCCC> EI Q";
+    TRawPage raw;
+    LayOutOne(stencil, "0 0 612 792", &raw);
+    ASSERT_EQ(raw.images.size(), 1u);
+    const TRawImage& image = raw.images[0];
+    EXPECT_NEAR(image.box.x0, 100, 1);
+    EXPECT_NEAR(image.box.y0, 792 - 680, 1);
+    EXPECT_NEAR(image.box.Width(), 80, 1);
+
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    ASSERT_NE(ctx, nullptr);
+    int red = 0, white = 0, other = 0;
+    fz_try(ctx) {
+        fz_buffer* buffer = fz_new_buffer_from_copied_data(ctx, image.jpeg.data(), image.jpeg.size());
+        fz_image* picture = fz_new_image_from_buffer(ctx, buffer);
+        fz_pixmap* pixels = fz_get_pixmap_from_image(ctx, picture, nullptr, nullptr, nullptr, nullptr);
+        const int n = fz_pixmap_components(ctx, pixels);
+        for (int y = 0; y < pixels->h; ++y) {
+            for (int x = 0; x < pixels->w; ++x) {
+                const unsigned char* px = pixels->samples + y * pixels->stride + x * n;
+                if (px[0] > 200 && px[1] < 60 && px[2] < 60) ++red;
+                else if (px[0] > 200 && px[1] > 200 && px[2] > 200) ++white;
+                else ++other;
+            }
+        }
+        fz_drop_pixmap(ctx, pixels);
+        fz_drop_image(ctx, picture);
+        fz_drop_buffer(ctx, buffer);
+    }
+    fz_catch(ctx) { ADD_FAILURE() << fz_caught_message(ctx); }
+    fz_drop_context(ctx);
+    const int all = red + white + other;
+    ASSERT_GT(all, 0);
+    // Half the squares painted, half showing the page; JPEG edges between.
+    EXPECT_NEAR(static_cast<double>(red) / all, 0.5, 0.15) << red << " red of " << all;
+    EXPECT_NEAR(static_cast<double>(white) / all, 0.5, 0.15) << white << " white of " << all;
 }
 
 // The table stage is off by default; these tests switch it on.

@@ -10,6 +10,7 @@
 #include "layout/FlowSettle.h"
 #include "layout/FontSubstitute.h"
 #include "layout/LineArrange.h"
+#include "layout/StageDump.h"
 
 namespace engine {
 
@@ -483,17 +484,32 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
     return page;
 }
 
-TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings) {
+TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings, const TStageObserver& observer) {
+    std::vector<TRuledTable> tables;
+    auto rawStage = [&](const char* stage) {
+        if (observer) observer(stage, DumpRawPage(raw, tables));
+    };
+    rawStage("extract");
     FitOversizePage(raw, settings.pageScale);
+    rawStage("scale");
     ApplyLineGeometry(raw, settings.lineGeometry);
+    rawStage("line-geometry");
     KeepLinesOnPage(raw, settings.lineGeometry);
+    rawStage("keep-on-page");
     ApplyRightToLeft(raw, settings.rightToLeft);
-    std::vector<TRuledTable> tables = TakeRuledTables(raw, settings.ruledTables);
+    rawStage("right-to-left");
+    tables = TakeRuledTables(raw, settings.ruledTables);
+    rawStage("tables");
     ApplyDecorations(raw, settings.decorations);
+    rawStage("decorations");
     TOrderedPage ordered = OrderPage(raw, settings);
     ordered.tables = std::move(tables);
+    if (observer) observer("order", DumpOrderedPage(ordered));
     SettleFlow(ordered, raw.nextZ, TFlowSettleSettings{settings.flowSettle, settings.flowTolerance});
-    return BuildPage(raw, ordered, settings);
+    if (observer) observer("settle", DumpOrderedPage(ordered));
+    TSmartPtr<TFmtPage> page = BuildPage(raw, ordered, settings);
+    if (observer) observer("model", DumpPage(*page));
+    return page;
 }
 
 TSmartPtr<TFmtPage> EmptyPage(float width, float height) {

@@ -12,6 +12,7 @@
 //            sub-element of the block it reads before; page and content box.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,14 @@ TOrderedPage OrderPage(TRawPage& page, const TLayoutSettings& settings);
 nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered,
                                                 const TLayoutSettings& settings);
 
+// Told the page's dump after each stage of LayOutPage: "extract", "scale",
+// "line-geometry", "keep-on-page", "right-to-left", "tables", "decorations"
+// (the raw page), "order", "settle" (the reading order), "model".
+using TStageObserver = std::function<void(const char* stage, const std::string& dump)>;
+
 // All stages.
-nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings = {});
+nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings = {},
+                                                 const TStageObserver& observer = {});
 
 // An empty page of the given size (a page that could not be read).
 nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> EmptyPage(float width, float height);
