@@ -168,7 +168,8 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
 }
 
 void TPdfDocObject::ReadyRecognition(int32_t pageNumber, TRawPage& raw, TGreyImage& scan, std::string& languages) {
-    if (m_ocr.mode == TOcrMode::kOff) return;
+    // Pages written as pictures need no text.
+    if (m_ocr.mode == TOcrMode::kOff || m_pageImageMode) return;
     fz_context* ctx = m_source.Context();
     TPageInkSummary summary;
     if (m_ocr.mode == TOcrMode::kAuto && !SummarisePage(ctx, m_source.Document(), pageNumber - 1, summary)) return;
