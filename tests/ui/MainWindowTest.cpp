@@ -43,6 +43,7 @@ const char* const kOnePage = "links-libreoffice-writer.pdf";
 const char* const kThreePages = "mixed-page-sizes-letter-landscape-envelope.pdf";
 const char* const kTwentyPages = "small-pages-graph-diagrams.pdf";
 const char* const kScanned = "scanned-office-scanner-ccitt-ocr.pdf";
+const char* const kScannedNoText = "scanned-rasterized-manual-150dpi-gray.pdf";
 const char* const kLocked = "encrypted-user-password-libreoffice.pdf";
 const char* const kNotPdf = "bad-not-a-pdf-png-renamed.pdf";
 
@@ -143,8 +144,8 @@ private slots:
     }
 
     // The OCR switch: shown, ticked by default, kept in the settings file at
-    // once; unticked, a scanned file converts to its picture without text,
-    // ticked to its recognised text.
+    // once; unticked, a scan without a text layer converts to its picture
+    // without text, ticked to its recognised text.
     void ocrSwitchDecidesRecognition() {
         QCheckBox* box = Child<QCheckBox>("fscbOCRSwicth");
         QVERIFY(box->isVisible());
@@ -153,7 +154,8 @@ private slots:
             Child<QCheckBox>("fscbOCRSwicth")->setChecked(recognise);
             m_window->ClearList();
             RemoveEntries(m_env->OutDir());
-            m_window->AddFiles({CorpusFile(kScanned)});
+            m_window->AddFiles({CorpusFile(kScannedNoText)});
+            Job()->Files()->Item(0)->SetPageScore(QStringLiteral("1"));
             Convert();
             if (!WaitIdle()) return QByteArray();
             QProcess unzip;
@@ -166,11 +168,11 @@ private slots:
         QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
                  QStringLiteral("off"));
         QVERIFY(!pictureOnly.isEmpty());
-        QVERIFY(!pictureOnly.contains("Lorem"));
+        QVERIFY(!pictureOnly.contains("Acknowledgements"));
         const QByteArray recognised = documentText(true);
         QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
                  QStringLiteral("auto"));
-        QVERIFY(recognised.contains("Lorem"));
+        QVERIFY(recognised.contains("Acknowledgements"));
     }
 
     void lockedFileShowsUnknownPages() {

@@ -56,7 +56,10 @@ std::string UsableLanguages(const std::string& requested, const std::string& fol
     }
     if (kept.empty()) return "eng";
     std::string joined;
-    for (const std::string& name : kept) joined += (joined.empty() ? "" : "+") + name;
+    for (const std::string& name : kept) {
+        if (!joined.empty()) joined += '+';
+        joined += name;
+    }
     return joined;
 }
 

@@ -34,7 +34,7 @@ bool TRecogniser::Load(const std::string& languages, std::string& error) {
     m_api->SetVariable("debug_file", "/dev/null");
     const std::string folder = LanguageDataFolder();
     if (m_api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        error = "language models \"" + languages + "\" not loaded from " + folder;
+        error = std::string("language models \"").append(languages).append("\" not loaded from ").append(folder);
         m_api.reset();
         return false;
     }
