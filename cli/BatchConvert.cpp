@@ -103,6 +103,7 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     job.ImageSetting()->SetImageType(options.ImageType);
     job.ImageSetting()->SetEachPageAsAnImage(!options.ExtractImages);
     TConvertOwner driver = CreateConverter(&job);
+    if (driver) driver->SetRecognition(options.Recognition);
     const QString ext = job.Setting()->OutFormat()->ExtName();
     if (!driver || !driver->Bound()) {
         const QString why = driver ? driver->BindError()

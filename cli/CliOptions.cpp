@@ -163,6 +163,13 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
                 return QStringLiteral("--image-type needs jpg, bmp, png, gif or tiff");
         } else if (name == QStringLiteral("--extract-images")) {
             options.ExtractImages = true;
+        } else if (name == QStringLiteral("--ocr")) {
+            if (!takeValue() || !RecognitionModeFromName(value, options.Recognition.Mode))
+                return QStringLiteral("--ocr needs auto, on or off");
+        } else if (name == QStringLiteral("--ocr-lang")) {
+            if (!takeValue() || !IsRecognitionLanguageList(value))
+                return QStringLiteral("--ocr-lang needs language models joined by \"+\", such as eng+deu");
+            options.Recognition.Languages = value;
         } else if (name == QStringLiteral("--out")) {
             if (!takeValue() || value.isEmpty()) return QStringLiteral("--out needs a folder");
             options.OutDir = value;
@@ -284,6 +291,13 @@ QString UsageText() {
         "  --password-file F    read the password from the first line of F\n"
         "                       (\"-\" reads standard input); keeps it out of the\n"
         "                       process list.\n"
+        "  --ocr MODE           text recognition: auto (default) reads the pages\n"
+        "                       that are scans, on reads every page (its own text\n"
+        "                       is replaced), off keeps scans as pictures. A page\n"
+        "                       read with too little confidence stays a picture.\n"
+        "  --ocr-lang LANGS     language models joined by \"+\", e.g. eng+deu;\n"
+        "                       default: the locale's language and English.\n"
+        "                       Models not installed are left out.\n"
         "  --redo               convert again files whose result already exists\n"
         "                       (the new result gets a free name such as a(1).docx).\n"
         "                       Without it such files are reported as already\n"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "convert/Recognition.h"
 #include "jobs/JobTypes.h"
 
 struct TCliOptions {
@@ -18,6 +19,7 @@ struct TCliOptions {
     int Jobs = 1;
     int ImageType = 0;           // --image-type: 0 jpg, 1 bmp, 2 png, 3 gif, 4 tiff
     bool ExtractImages = false;  // --extract-images
+    TRecognitionChoice Recognition;  // --ocr, --ocr-lang
     bool Quiet = false;
     bool Help = false;
     bool Version = false;

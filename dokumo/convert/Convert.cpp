@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -278,6 +279,17 @@ void TConvert::OpenAndStart(int index) {
         passwords.OwerPasswd = U16(file->OwerPasswd());
         passwords.UserPassword = U16(file->UserPassword());
         SetParam(m_inDoc.Get(), kParamPassword, reinterpret_cast<intptr_t>(&passwords));
+
+        TRecognitionChoice choice;
+        {
+            std::lock_guard lock(m_recognitionMutex);
+            choice = m_recognition;
+        }
+        TRecognitionInfo recognition;
+        recognition.mode = choice.Mode;
+        recognition.languages = U16(choice.Languages.isEmpty() ? DefaultRecognitionLanguages(QLocale::system().name())
+                                                               : choice.Languages);
+        SetParam(m_inDoc.Get(), kParamRecognition, reinterpret_cast<intptr_t>(&recognition));
 
         const std::u16string source = U16(file->Source());
         int32_t pages = 0;

@@ -25,6 +25,7 @@
 
 #include "convert/ComPtr.h"
 #include "convert/ConvertMessages.h"
+#include "convert/Recognition.h"
 #include "engine/EngineInterfaces.h"
 #include "jobs/JobTypes.h"
 
@@ -88,6 +89,11 @@ public:
     // EConvertError on an engine failure.
     bool IsScanned(const QString& path);
     void SetClosing(bool closing) { m_closing = closing; }
+    // Text recognition for the files opened from now on.
+    void SetRecognition(const TRecognitionChoice& choice) {
+        std::lock_guard lock(m_recognitionMutex);
+        m_recognition = choice;
+    }
 
     // Ends the sink connection and releases every engine object; stops a
     // run first. Called by TConvertOwner before the last release.
@@ -153,6 +159,10 @@ protected:
 
 private:
     using TClock = std::chrono::steady_clock;
+
+    // Set on the UI thread, read where files are opened (the engine's).
+    mutable std::mutex m_recognitionMutex;
+    TRecognitionChoice m_recognition;
 
     void BindAdapters();
     void EnumerateAdapters(const QString& inExt, const QString& inVersion, const QString& outExt,

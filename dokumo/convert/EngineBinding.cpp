@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QFile>
 #include <QMutex>
@@ -49,6 +50,10 @@ QString LastEngineError() {
 
 std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder) {
     const QString path = WithSlash(folder) + QLatin1String(kEngineFile);
+    // Pages are recognised in parallel by the worker processes: the
+    // recogniser's own threads would only contend for the same cores. Read
+    // by its thread library when the engine loads it.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
     // RTLD_NODELETE: the library stays loaded for the life of the process.
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     DllGetClassObjectFn getClassObject = nullptr;

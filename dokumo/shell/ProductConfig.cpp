@@ -13,6 +13,7 @@ namespace {
 
 const QString kSystem = QStringLiteral("SYSTEM");
 const QString kOther = QStringLiteral("OTHER");
+const QString kOcr = QStringLiteral("OCR");
 const QString kFormat = QStringLiteral("Format");
 const QString kOutput = QStringLiteral("OUTPUT");
 const QString kConfigName = QStringLiteral("Config.ini");
@@ -94,6 +95,8 @@ void TProductConfig::LoadRest() {
     InFormat = ReadFormat(QStringLiteral("InFormat"), ffPdf);
     OutFormat = ReadFormat(QStringLiteral("OutFormat"), ffWord);
     ShowScanForm = m_ini.ReadBool(kOther, QStringLiteral("ShowScanForm"), true);
+    OcrMode = m_ini.ReadString(kOcr, QStringLiteral("Mode"), QStringLiteral("auto"));
+    OcrLanguages = m_ini.ReadString(kOcr, QStringLiteral("Languages"), QString());
 }
 
 void TProductConfig::Save() {
@@ -104,6 +107,8 @@ void TProductConfig::Save() {
         {kOther, QStringLiteral("InitDir"), InitDir},
         {kFormat, QStringLiteral("OutFormat"), FileFormatName(OutFormat)},
         {kOther, QStringLiteral("ShowScanForm"), flag(ShowScanForm)},
+        {kOcr, QStringLiteral("Mode"), OcrMode},
+        {kOcr, QStringLiteral("Languages"), OcrLanguages},
         {kSystem, QStringLiteral("DefLanguage"), DefLanguage},
         {kSystem, QStringLiteral("DefSkinDir"), DefSkinDir},
         {kSystem, QStringLiteral("UEOnceCollect"), UEOnceCollect},

@@ -67,6 +67,10 @@ public:
     QString InitDir;
     QString MutexName = QStringLiteral("VH_Dokword");
     bool ShowScanForm = true;
+    // [OCR] text recognition of scanned pages: Mode auto, on or off;
+    // Languages as "eng+deu", empty for the interface language's and English.
+    QString OcrMode = QStringLiteral("auto");
+    QString OcrLanguages;
     // [Format]
     TFileFormat InFormat = ffPdf;
     TFileFormat OutFormat = ffWord;

@@ -266,7 +266,14 @@ void TfrmMain::CreateControls() {
     fscbOCRSwicth = new QCheckBox(QStringLiteral("EnableOCR"), pnlBottom);
     fscbOCRSwicth->setObjectName(QStringLiteral("fscbOCRSwicth"));
     btnOCRInfo = MakeTool(pnlBottom, "btnOCRInfo", QStringLiteral("btnInfo"));
-    pnlBottom->hide();
+    // Recognition of scanned pages: automatic when ticked, off when not;
+    // kept in the settings file at once.
+    fscbOCRSwicth->setChecked(m_context.Config->OcrMode.compare(QLatin1String("off"), Qt::CaseInsensitive) != 0);
+    connect(fscbOCRSwicth, &QCheckBox::toggled, this, [this](bool on) {
+        m_context.Config->OcrMode = RecognitionModeName(on ? kRecognitionAuto : kRecognitionOff);
+        m_context.Config->Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Mode"), m_context.Config->OcrMode);
+        if (m_driver) m_driver->SetRecognition(RecognitionChoice());
+    });
 
     fstmrReg = new QTimer(this);
     fstmrReg->setObjectName(QStringLiteral("fstmrReg"));
@@ -581,6 +588,12 @@ void TfrmMain::CreateDriver() {
     m_driver.Reset();
     m_driver = CreateConverter(m_job.get());
     if (m_driver) m_driver->SetWindow(&m_sink);
+    if (m_driver) m_driver->SetRecognition(RecognitionChoice());
+}
+
+TRecognitionChoice TfrmMain::RecognitionChoice() const {
+    const TProductConfig& config = *m_context.Config;
+    return RecognitionChoiceFromSettings(config.OcrMode, config.OcrLanguages, config.DefLanguage);
 }
 
 void TfrmMain::EnsureDriver() {

@@ -63,6 +63,8 @@ public:
     virtual void AssignTargets(bool redoAll);
     virtual bool CheckTargetLengths();
     virtual void CreateJob();
+    // Text recognition as the settings file and the check box have it.
+    TRecognitionChoice RecognitionChoice() const;
     virtual void CreateDriver();
     virtual void RefreshControls();
     virtual void RefreshStatuses();

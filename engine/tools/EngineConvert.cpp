@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
     in = std::filesystem::absolute(in).string();
     out = std::filesystem::absolute(out).string();
 
+    // One thread a page, as in the program (see EngineBinding).
+    setenv("OMP_THREAD_LIMIT", "1", 0);
     void* lib = dlopen(engine.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto getClass = lib ? reinterpret_cast<DllGetClassObjectFn>(dlsym(lib, "DllGetClassObject")) : nullptr;
     IClassFactory* factory = nullptr;

@@ -22,7 +22,8 @@ TEST(CliOptionsTest, ParsesEveryOption) {
     PrepareDriverTests();
     TCliOptions o;
     ASSERT_EQ(ParseCliOptions({"--to", "txt", "--out=/tmp/x", "--pages", "1,3-4", "--password", "pw", "--redo",
-                               "--jobs", "3", "--quiet", "a.pdf", "--", "--odd.pdf"},
+                               "--jobs", "3", "--quiet", "--ocr", "ON", "--ocr-lang=chi_sim+eng", "a.pdf", "--",
+                               "--odd.pdf"},
                               o),
               QString());
     EXPECT_EQ(o.Format, ffTxt);
@@ -33,6 +34,8 @@ TEST(CliOptionsTest, ParsesEveryOption) {
     EXPECT_TRUE(o.Redo);
     EXPECT_EQ(o.Jobs, 3);
     EXPECT_TRUE(o.Quiet);
+    EXPECT_EQ(o.Recognition.Mode, kRecognitionOn);
+    EXPECT_EQ(o.Recognition.Languages, "chi_sim+eng");
     EXPECT_EQ(o.Inputs, QStringList({"a.pdf", "--odd.pdf"}));
 }
 
@@ -50,6 +53,9 @@ TEST(CliOptionsTest, RejectsBadUse) {
         {{"--pages", "3-1", "a.pdf"}, "The page selection is not valid."},
         {{"--pages", "1,", "a.pdf"}, "The page selection is not valid."},
         {{"--frobnicate", "a.pdf"}, "unknown option --frobnicate"},
+        {{"--ocr", "maybe", "a.pdf"}, "--ocr needs auto, on or off"},
+        {{"--ocr-lang", "eng deu", "a.pdf"}, "--ocr-lang needs language models"},
+        {{"--ocr-lang", "../tessdata/eng", "a.pdf"}, "--ocr-lang needs language models"},
         {{"--password", "a", "--password-file", "/nonexistent", "a.pdf"}, "either --password or --password-file"},
         {{"--password-file", "/nonexistent/pw", "a.pdf"}, "cannot read the password file"},
     };
@@ -59,6 +65,22 @@ TEST(CliOptionsTest, RejectsBadUse) {
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.args.join(' ').toStdString() << " -> "
                                                                   << error.toStdString();
     }
+}
+
+// Without --ocr-lang: the locale's or the window's language, then English.
+TEST(CliOptionsTest, RecognitionLanguagesDefaultToTheInterfaceLanguage) {
+    EXPECT_EQ(DefaultRecognitionLanguages("de_DE.UTF-8"), "deu+eng");
+    EXPECT_EQ(DefaultRecognitionLanguages("zh_CN"), "chi_sim+eng");
+    EXPECT_EQ(DefaultRecognitionLanguages("C"), "eng");
+    EXPECT_EQ(DefaultRecognitionLanguages("en_GB"), "eng");
+    EXPECT_EQ(InterfaceRecognitionLanguages("ESM"), "spa+eng");
+    EXPECT_EQ(InterfaceRecognitionLanguages("ENG"), "eng");
+    const TRecognitionChoice kept = RecognitionChoiceFromSettings("off", "fra+eng", "DEU");
+    EXPECT_EQ(kept.Mode, kRecognitionOff);
+    EXPECT_EQ(kept.Languages, "fra+eng");
+    const TRecognitionChoice fallback = RecognitionChoiceFromSettings("sometimes", "a/b", "JPN");
+    EXPECT_EQ(fallback.Mode, kRecognitionAuto);
+    EXPECT_EQ(fallback.Languages, "jpn+eng");
 }
 
 TEST(CliOptionsTest, PasswordsAreMaskedForTheLog) {

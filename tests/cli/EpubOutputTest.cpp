@@ -79,13 +79,14 @@ TEST_F(EpubOutputTest, ManualWithOutline) {
     EXPECT_TRUE(Member(book, "OEBPS/content.opf").contains("<dc:title>"));
 }
 
-// Scanned pages without text: each page's scan in its place, a valid book.
-TEST_F(EpubOutputTest, ScannedPagesMakeAValidBook) {
+// Scanned pages are read: their text in a valid book, without the scans.
+TEST_F(EpubOutputTest, ScannedPagesMakeAValidBookOfTheirText) {
     const QString book = Convert("scanned-rasterized-manual-150dpi-gray.pdf", [](TPDFtoEPUBSetting&) {});
     EXPECT_EQ(CheckBook(book), QString());
-    const QStringList members = Members(book);
-    EXPECT_EQ(members.filter(QRegularExpression("^OEBPS/images/p\\d-image1\\.jpg$")).size(), 4);
-    EXPECT_EQ(Member(book, "OEBPS/chapter-1.xhtml").count("<img src=\"images/p"), 4);
+    const QString chapter = Member(book, "OEBPS/chapter-1.xhtml");
+    EXPECT_EQ(chapter.count("<img src=\"images/p"), 0);
+    EXPECT_TRUE(chapter.contains("Acknowledgements"));
+    EXPECT_TRUE(chapter.contains("relational"));
 }
 
 // Image-only pages, a chosen cover, one text colour and a background; a

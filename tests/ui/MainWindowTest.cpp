@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include "lang/FormTemplate.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
+#include "shell/IniFile.h"
 #include "shell/ProductConfig.h"
 #include "ui/ExcelExport.h"
 #include "ui/OutputFolder.h"
@@ -41,6 +43,7 @@ const char* const kOnePage = "links-libreoffice-writer.pdf";
 const char* const kThreePages = "mixed-page-sizes-letter-landscape-envelope.pdf";
 const char* const kTwentyPages = "small-pages-graph-diagrams.pdf";
 const char* const kScanned = "scanned-office-scanner-ccitt-ocr.pdf";
+const char* const kScannedNoText = "scanned-rasterized-manual-150dpi-gray.pdf";
 const char* const kLocked = "encrypted-user-password-libreoffice.pdf";
 const char* const kNotPdf = "bad-not-a-pdf-png-renamed.pdf";
 
@@ -138,6 +141,38 @@ private slots:
         QVERIFY(!Child<QFrame>("pnlDragNote")->isVisible());
         QVERIFY(Child<QFrame>("pnlLstTitle")->isVisible());
         QVERIFY(Child<QPushButton>("btnConvert")->isEnabled());
+    }
+
+    // The OCR switch: shown, ticked by default, kept in the settings file at
+    // once; unticked, a scan without a text layer converts to its picture
+    // without text, ticked to its recognised text.
+    void ocrSwitchDecidesRecognition() {
+        QCheckBox* box = Child<QCheckBox>("fscbOCRSwicth");
+        QVERIFY(box->isVisible());
+        QVERIFY(box->isChecked());
+        auto documentText = [this](bool recognise) {
+            Child<QCheckBox>("fscbOCRSwicth")->setChecked(recognise);
+            m_window->ClearList();
+            RemoveEntries(m_env->OutDir());
+            m_window->AddFiles({CorpusFile(kScannedNoText)});
+            Job()->Files()->Item(0)->SetPageScore(QStringLiteral("1"));
+            Convert();
+            if (!WaitIdle()) return QByteArray();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {"-p", Job()->Files()->Item(0)->OutFile(), "word/document.xml"});
+            unzip.waitForFinished(30000);
+            return unzip.readAllStandardOutput();
+        };
+        const QByteArray pictureOnly = documentText(false);
+        QCOMPARE(m_env->Config().OcrMode, QStringLiteral("off"));
+        QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
+                 QStringLiteral("off"));
+        QVERIFY(!pictureOnly.isEmpty());
+        QVERIFY(!pictureOnly.contains("Acknowledgements"));
+        const QByteArray recognised = documentText(true);
+        QCOMPARE(TIniFile(m_env->Config().FileName()).ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), {}),
+                 QStringLiteral("auto"));
+        QVERIFY(recognised.contains("Acknowledgements"));
     }
 
     void lockedFileShowsUnknownPages() {

@@ -79,6 +79,8 @@ enum : int32_t {
     kParamDocumentPage = 110,  // TDocumentPage*
     kParamPowerPoint = 111,    // no value
     kParamScanned = 113,       // TOCRFileInfo*
+    kParamRecognition = 114,   // TRecognitionInfo*: text recognition of the input's
+                               // pages, for the files opened after it
     kParamDocInfoOut = 2004,   // TPdfDocInfo* given to the output
     kParamDocInfo = 2005,      // TPdfDocInfo* filled by the input
     // Input: 0 converts the following pages as page pictures, non-zero (the
@@ -153,6 +155,21 @@ struct TPasswdInfo {
 struct TOCRFileInfo {
     std::u16string filePath;
     uint8_t result = 0;  // out: non-zero for a scanned PDF
+};
+
+// Code 114, to the input document. Pages found to be scans (mode 1), all
+// pages (2) or none (0) are recognised; a page recognised with too little
+// confidence stays a picture and gets a note.
+enum : int32_t {
+    kRecognitionOff = 0,
+    kRecognitionAuto = 1,
+    kRecognitionOn = 2,
+};
+struct TRecognitionInfo {
+    int32_t mode = kRecognitionAuto;
+    // Language models joined by '+' ("eng+deu"); those not installed are left
+    // out (a line of the log), English when none is left.
+    std::u16string languages = u"eng";
 };
 
 // Code 110 on the output. The page count is the second 32-bit field on every

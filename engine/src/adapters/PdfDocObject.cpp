@@ -7,6 +7,8 @@
 #include "com/Log.h"
 #include "com/Text.h"
 #include "layout/PageExtract.h"
+#include "ocr/GreyRender.h"
+#include "ocr/PageRecognition.h"
 #include "pdf/FzGuard.h"
 #include "pdf/PageNotes.h"
 #include "pdf/PdfProbe.h"
@@ -94,6 +96,22 @@ HRESULT TPdfDocObject::SetParam(int32_t code, intptr_t value) {
             ReadDocInfo(m_source, *info);
             return kS_OK;
         }
+        case kParamRecognition: {
+            auto* info = reinterpret_cast<TRecognitionInfo*>(value);
+            if (!info) return kE_POINTER;
+            if (info->mode < kRecognitionOff || info->mode > kRecognitionOn) return kE_INVALIDARG;
+            TOcrSettings ocr;
+            ocr.mode = info->mode == kRecognitionOff ? TOcrMode::kOff
+                       : info->mode == kRecognitionOn ? TOcrMode::kOn
+                                                      : TOcrMode::kAuto;
+            std::vector<std::string> missing;
+            ocr.languages = UsableLanguages(ToUtf8(info->languages), LanguageDataFolder(), missing);
+            for (const std::string& name : missing)
+                LogLine("text recognition: no language model \"%s\", left out", name.c_str());
+            std::lock_guard lock(m_mutex);
+            m_ocr = ocr;
+            return kS_OK;
+        }
         case kParamPageImageMode: {
             std::lock_guard lock(m_mutex);
             m_pageImageMode = value == 0;
@@ -109,6 +127,8 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
                                                   nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage>& page, std::string& error,
                                                   std::vector<int32_t>& warnings) {
     TRawPage raw;
+    TGreyImage scan;
+    std::string languages;
     {
         std::lock_guard lock(m_mutex);
         if (!m_source.IsOpen()) return TReadResult::kNotOpen;
@@ -119,6 +139,18 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
         TPdfSource::TNoteScope scope(m_source, raw.notes);
         if (!ExtractPage(m_source.Context(), m_source.Document(), pageNumber - 1, cookie, raw, error))
             return cookie && cookie->abort ? TReadResult::kAborted : TReadResult::kFailed;
+        ReadyRecognition(pageNumber, raw, scan, languages);
+    }
+    if (!scan.pixels.empty()) {
+        auto drawColour = [&](float dpi, TRaster& colour) {
+            std::lock_guard lock(m_mutex);
+            std::string drawError, reduced;
+            return m_source.IsOpen() && RenderPageRaster(m_source, pageNumber - 1, dpi, colour, drawError, reduced);
+        };
+        std::lock_guard lock(m_recogniserMutex);
+        if (RecognisePage(scan, languages, m_recogniser, cookie ? &cookie->abort : nullptr, drawColour, raw) ==
+            TRecognition::kAborted)
+            return TReadResult::kAborted;
     }
     if (raw.droppedPaths > 0 || raw.droppedImages > 0) {
         LogLine("page %d: %u paths and %u images beyond what a page carries were left out", pageNumber,
@@ -133,6 +165,22 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
         return TReadResult::kFailed;
     }
     return TReadResult::kOk;
+}
+
+void TPdfDocObject::ReadyRecognition(int32_t pageNumber, TRawPage& raw, TGreyImage& scan, std::string& languages) {
+    // Pages written as pictures need no text.
+    if (m_ocr.mode == TOcrMode::kOff || m_pageImageMode) return;
+    fz_context* ctx = m_source.Context();
+    TPageInkSummary summary;
+    if (m_ocr.mode == TOcrMode::kAuto && !SummarisePage(ctx, m_source.Document(), pageNumber - 1, summary)) return;
+    if (!WantsRecognition(m_ocr.mode, summary)) return;
+    std::string error;
+    if (!RenderGreyPage(ctx, m_source.Document(), pageNumber - 1, kRecognitionDpi, scan, error)) {
+        AddPageNote(raw.notes, "text not recognised", error.c_str());
+        scan = TGreyImage{};
+        return;
+    }
+    languages = m_ocr.languages;
 }
 
 void TPdfDocObject::PageSize(int32_t pageNumber, float& width, float& height) {

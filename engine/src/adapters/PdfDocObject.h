@@ -7,6 +7,8 @@
 
 #include "com/RefCounted.h"
 #include "layout/PageBuilder.h"
+#include "ocr/OcrSettings.h"
+#include "ocr/Recogniser.h"
 #include "pdf/PagePictures.h"
 #include "pdf/PdfSource.h"
 
@@ -28,7 +30,8 @@ public:
     ENGINE_REFCOUNTED_METHODS
 
     // IDocObject. Open mode 1 only. SetParam: 101, 103, 113 (any file, by
-    // path), 105 (ignored), 108 (page pictures), 2005 (this document).
+    // path), 105 (ignored), 108 (page pictures), 114 (text recognition),
+    // 2005 (this document).
     HRESULT Commit(TFileObjectInfo* info) override;
     HRESULT Open(const char16_t* path, int32_t mode, int32_t* pages) override;
     HRESULT Close() override;
@@ -60,12 +63,18 @@ public:
 
 private:
     ~TPdfDocObject() override = default;
+    // Under m_mutex: when the settings ask for page pageNumber to be
+    // recognised, its picture and the languages to read it with.
+    void ReadyRecognition(int32_t pageNumber, TRawPage& raw, TGreyImage& scan, std::string& languages);
 
     std::mutex m_mutex;  // guards m_source and the MuPDF context inside it
     TPdfSource m_source;
     std::string m_path;
     bool m_pageImageMode = false;
     TLayoutSettings m_settings;
+    TOcrSettings m_ocr;           // under m_mutex
+    std::mutex m_recogniserMutex;  // the models are loaded once, used by one page at a time
+    TRecogniser m_recogniser;
 
     std::mutex m_notesMutex;  // the operation thread notes, the driver reads
     std::vector<TPageNote> m_notes;

@@ -69,6 +69,10 @@ bool NeedsOpenPassword(const std::string& path) {
     return source.Open(path, "", "") == kOpenPasswordNeeded;
 }
 
+bool PageLooksScanned(const TPageInkSummary& summary) {
+    return summary.visibleChars < kScanMaxChars && summary.imageCover >= kScanMinCover;
+}
+
 bool LooksScanned(const std::string& path, const TPasswords& passwords) {
     TPdfSource source;
     int32_t pages = source.Open(path, passwords.owner, passwords.user);
@@ -80,7 +84,7 @@ bool LooksScanned(const std::string& path, const TPasswords& passwords) {
         TPageInkSummary summary;
         if (!SummarisePage(source.Context(), source.Document(), index, summary)) continue;
         ++looked;
-        if (summary.visibleChars < kScanMaxChars && summary.imageCover >= kScanMinCover) ++scanned;
+        if (PageLooksScanned(summary)) ++scanned;
     }
     return looked > 0 && scanned * 2 > looked;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/EngineInterfaces.h"
+#include "layout/PageExtract.h"
 #include "pdf/PdfSource.h"
 
 namespace engine {
@@ -34,6 +35,9 @@ TPasswords TakePasswords(const std::string& path);
 
 // True when the file cannot be opened without a user password.
 bool NeedsOpenPassword(const std::string& path);
+
+// One page of a scan: hardly any visible text, mostly covered by images.
+bool PageLooksScanned(const TPageInkSummary& summary);
 
 // Most sampled pages carry no visible text and are mostly covered by images.
 // False when the file cannot be opened.
