@@ -52,8 +52,13 @@ std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder) {
     const QString path = WithSlash(folder) + QLatin1String(kEngineFile);
     // Pages are recognised in parallel by the worker processes: the
     // recogniser's own threads would only contend for the same cores. Read
-    // by its thread library when the engine loads it.
-    setenv("OMP_THREAD_LIMIT", "1", 0);
+    // by its thread library when the engine loads it. Set once, under the
+    // lock, since other threads may read the environment.
+    {
+        QMutexLocker lock(&g_mutex);
+        static const bool limited = setenv("OMP_THREAD_LIMIT", "1", 0) == 0;
+        Q_UNUSED(limited);
+    }
     // RTLD_NODELETE: the library stays loaded for the life of the process.
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     DllGetClassObjectFn getClassObject = nullptr;

@@ -296,8 +296,8 @@ private slots:
         QVERIFY(Child<QPushButton>("btnAdd")->isEnabled());
     }
 
-    // A new format clears every target and status; a format the engine
-    // cannot write yet fails with the driver's message.
+    // A new format clears every target and status, and the next run writes
+    // that format: PowerPoint from the list, text from the strip.
     void changeFormat() {
         m_window->AddFiles({CorpusFile(kOnePage)});
         Convert();
@@ -317,8 +317,9 @@ private slots:
         QVERIFY(!List()->Item(0)->OpenFolderButtonShown());
         m_env->Reset();
         Convert();
-        QVERIFY(!m_window->Converting());
-        QVERIFY2(m_env->Asked(QStringLiteral("no converter")), qPrintable(m_env->Boxes.value(0).Text));
+        QVERIFY(WaitIdle());
+        QVERIFY(QFileInfo(m_env->OutDir() + QStringLiteral("links-libreoffice-writer.pptx")).isFile());
+        QCOMPARE(Job()->Files()->Item(0)->FileStatus(), fsFinish);
         // The text format through the strip converts.
         m_env->Reset();
         QTest::mouseClick(Child<QToolButton>("btnTxt"), Qt::LeftButton);
