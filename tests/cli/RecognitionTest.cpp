@@ -150,12 +150,12 @@ struct TCorpusScan {
     int minWords;  // well above what a stray layer or noise gives
 };
 
-// The corpus's scans convert with their text read. Ruled forms keep their
-// photos and stamps as pictures; prose pages need none.
+// The corpus's scans without a text layer convert with their text read.
+// Ruled forms keep their photos and stamps as pictures; prose pages need
+// none. (A scan that carries its own recognised layer keeps that one.)
 TEST_F(RecognitionTest, CorpusScansConvertWithRecognisedText) {
     const TCorpusScan cases[] = {
         {"scanned-rasterized-manual-150dpi-gray.pdf", "eng", 4 * 250},
-        {"scanned-office-scanner-ccitt-ocr.pdf", "eng+deu", 100},
         {"scanned-russian-form.pdf", "rus+eng", 2 * 200},
     };
     for (const TCorpusScan& c : cases) {

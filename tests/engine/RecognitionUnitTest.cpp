@@ -1,11 +1,12 @@
-// Recognised words into page text, and the language list the engine
-// accepts, without running the recogniser.
+// Recognised words into page text, the language list the engine accepts
+// and which pages are read, without running the recogniser.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ocr/OcrSettings.h"
 #include "ocr/OcrText.h"
+#include "ocr/PageRecognition.h"
 
 namespace engine {
 namespace {
@@ -101,6 +102,25 @@ TEST(Recognition, ConfidenceIsWeightedByWordLength) {
     result.words[1].text = "abc", result.words[1].confidence = 90;
     EXPECT_FLOAT_EQ(MeanConfidence(result), 70.0f);
     EXPECT_FLOAT_EQ(MeanConfidence(TOcrResult{}), 0.0f);
+}
+
+// Automatic recognition reads scans only: not pages with their own visible
+// text, not scans that carry a recognised (invisible) text layer.
+TEST(Recognition, AutomaticModeReadsScansWithoutATextLayer) {
+    struct TCase {
+        const char* name;
+        TPageInkSummary summary;
+        bool automatic;
+    } cases[] = {
+        {"scan", {0, 0, 0.95f}, true},
+        {"scan with a text layer", {0, 300, 0.95f}, false},
+        {"born-digital page", {1200, 0, 0.1f}, false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(WantsRecognition(TOcrMode::kAuto, c.summary), c.automatic) << c.name;
+        EXPECT_TRUE(WantsRecognition(TOcrMode::kOn, c.summary)) << c.name;
+        EXPECT_FALSE(WantsRecognition(TOcrMode::kOff, c.summary)) << c.name;
+    }
 }
 
 }  // namespace

@@ -468,6 +468,9 @@ void SumStrokeText(fz_context*, fz_device* d, const fz_text* text, const fz_stro
                    const float*, float alpha, fz_color_params) {
     if (alpha > 0) reinterpret_cast<TSummaryDevice*>(d)->summary->visibleChars += CountTextChars(text);
 }
+void SumIgnoreText(fz_context*, fz_device* d, const fz_text* text, fz_matrix) {
+    reinterpret_cast<TSummaryDevice*>(d)->summary->hiddenChars += CountTextChars(text);
+}
 void AddImageCover(TSummaryDevice* dev, fz_matrix ctm) {
     fz_rect r = fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), dev->pageRect);
     if (fz_is_empty_rect(r) || dev->pageArea <= 0) return;
@@ -602,6 +605,7 @@ bool SummarisePage(fz_context* ctx, fz_document* doc, int pageIndex, TPageInkSum
         sum->pageArea = (bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0);
         dev->fill_text = SumFillText;
         dev->stroke_text = SumStrokeText;
+        dev->ignore_text = SumIgnoreText;
         dev->fill_image = SumFillImage;
         dev->fill_image_mask = SumFillImageMask;
         fz_run_page(ctx, page, dev, fz_identity, nullptr);

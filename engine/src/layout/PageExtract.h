@@ -23,6 +23,7 @@ bool ExtractPage(fz_context* ctx, fz_document* doc, int pageIndex, fz_cookie* co
 // capped at 1).
 struct TPageInkSummary {
     int visibleChars = 0;
+    int hiddenChars = 0;  // invisible text, such as a scan's recognised text layer
     float imageCover = 0;
 };
 bool SummarisePage(fz_context* ctx, fz_document* doc, int pageIndex, TPageInkSummary& out);

@@ -46,7 +46,8 @@ bool WantsRecognition(TOcrMode mode, const TPageInkSummary& summary) {
         case TOcrMode::kOn:
             return true;
         case TOcrMode::kAuto:
-            return PageLooksScanned(summary);
+            // A scan that carries a recognised text layer keeps it.
+            return PageLooksScanned(summary) && summary.hiddenChars == 0;
     }
     return false;
 }
@@ -73,7 +74,7 @@ TRecognition RecognisePage(const TGreyImage& picture, const std::string& languag
         AddPageNote(page.notes, "text not recognised", error.c_str());
         return TRecognition::kUnread;
     }
-    if (result.words.empty()) return TRecognition::kUnread;
+    if (result.words.size() < kMinRecognisedWords) return TRecognition::kUnread;
     const float confidence = MeanConfidence(result);
     if (confidence < kMinMeanConfidence) {
         char reason[96];

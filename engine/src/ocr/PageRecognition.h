@@ -19,6 +19,8 @@ namespace engine {
 constexpr float kRecognitionDpi = 300.0f;
 // Pages whose words' mean confidence lies below this stay pictures.
 constexpr float kMinMeanConfidence = 50.0f;
+// Pages where fewer words are found (photos, drawings) stay as they are.
+constexpr size_t kMinRecognisedWords = 8;
 
 // Whether `mode` asks for a page with this summary to be recognised.
 bool WantsRecognition(TOcrMode mode, const TPageInkSummary& summary);
