@@ -122,6 +122,30 @@ TSmartPtr<TFmtTable> MergedTable(const TFmtTextAttrPtr& attr, std::vector<std::s
     return table;
 }
 
+// Writes `pages` to `docx` through the plug-in, as the engine drives it;
+// false when the plug-in does not load or open.
+bool WriteDocx(const fs::path& docx, const std::vector<TSmartPtr<TFmtPage>>& pages) {
+    PluginLoader plugin;
+    if (!plugin.Loaded()) return false;
+    CFileItr* adapter = plugin.NewAdapter();
+    if (!adapter) return false;
+    std::u16string path = docx.u16string();
+    if (adapter->Open(&path, 2) < 0) {
+        adapter->Release();
+        return false;
+    }
+    struct {
+        int32_t first, count;
+    } range{0, static_cast<int32_t>(pages.size())};
+    adapter->SetParam(kParamPageCount, reinterpret_cast<intptr_t>(&range));
+    bool written = true;
+    for (size_t i = 0; i < pages.size(); ++i)
+        written = adapter->PutPage(static_cast<int32_t>(i + 1), pages[i].get(), nullptr) == 1 && written;
+    adapter->Close();
+    adapter->Release();
+    return written;
+}
+
 TEST(ObjectsE2E, TablePicturePolygonAndTextBoxReachThePdf) {
     const fs::path dir = fs::temp_directory_path() / ("ottrel_e2e_objects_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -163,19 +187,7 @@ TEST(ObjectsE2E, TablePicturePolygonAndTextBoxReachThePdf) {
     page->elementType = kElemColumn;
     page->subElement = floating;
 
-    PluginLoader plugin;
-    ASSERT_TRUE(plugin.Loaded());
-    CFileItr* adapter = plugin.NewAdapter();
-    ASSERT_NE(adapter, nullptr);
-    std::u16string path = docx.u16string();
-    ASSERT_GE(adapter->Open(&path, 2), 0);
-    struct {
-        int32_t first, count;
-    } pages{0, 1};
-    adapter->SetParam(kParamPageCount, reinterpret_cast<intptr_t>(&pages));
-    EXPECT_EQ(adapter->PutPage(1, page.get(), nullptr), 1);
-    adapter->Close();
-    adapter->Release();
+    ASSERT_TRUE(WriteDocx(docx, {page}));
 
     CommandResult listing = ottrel_test::Run("unzip -l " + Quote(docx.string()));
     EXPECT_NE(listing.output.find("word/media/picture"), std::string::npos) << listing.output;
@@ -246,20 +258,7 @@ TEST(ObjectsE2E, PlacedTableOnASecondPageStaysAtItsPlace) {
     auto first = pageWith(u"First", TFmtDataPtr());
     auto second = pageWith(u"Second", Element(0, {table}, Box(0, 0, 612, 792)));
 
-    PluginLoader plugin;
-    ASSERT_TRUE(plugin.Loaded());
-    CFileItr* adapter = plugin.NewAdapter();
-    ASSERT_NE(adapter, nullptr);
-    std::u16string path = docx.u16string();
-    ASSERT_GE(adapter->Open(&path, 2), 0);
-    struct {
-        int32_t first, count;
-    } pages{0, 2};
-    adapter->SetParam(kParamPageCount, reinterpret_cast<intptr_t>(&pages));
-    EXPECT_EQ(adapter->PutPage(1, first.get(), nullptr), 1);
-    EXPECT_EQ(adapter->PutPage(2, second.get(), nullptr), 1);
-    adapter->Close();
-    adapter->Release();
+    ASSERT_TRUE(WriteDocx(docx, {first, second}));
     EXPECT_EQ(PythonDocxError(docx), "");
 
     const fs::path pdf = ConvertToPdf(docx, dir / "pdf");
