@@ -1,5 +1,7 @@
 #include "update/TcpConnection.h"
 
+#include "update/QuietSocketBio.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -9,7 +11,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,36 +69,6 @@ bool IsAddressLiteral(const std::string& host) {
     unsigned char buffer[16];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
-
-// SSL_write may write to a peer that is gone; the resulting SIGPIPE must not
-// end the program. Blocked around the call, and a pending one consumed.
-class TSigpipeGuard {
-public:
-    TSigpipeGuard() {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
-    }
-    ~TSigpipeGuard() {
-        if (!m_wasPending) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                const timespec zero{0, 0};
-                while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) {
-                }
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-
-private:
-    sigset_t m_set, m_old;
-    bool m_wasPending = false;
-};
 
 }  // namespace
 
@@ -211,7 +182,12 @@ bool TTcpConnection::StartTls(int timeoutMs, std::string& error) {
         error = OpenSslError();
         return false;
     }
-    SSL_set_fd(m_ssl, m_fd);
+    BIO* bio = NewQuietSocketBio(m_fd);
+    if (!bio) {
+        error = OpenSslError();
+        return false;
+    }
+    SSL_set_bio(m_ssl, bio, bio);
     X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     if (IsAddressLiteral(m_host)) {
@@ -264,7 +240,6 @@ bool TTcpConnection::SendAll(const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
         if (m_ssl) {
-            TSigpipeGuard guard;
             size_t written = 0;
             const int rc = SSL_write_ex(m_ssl, data.data() + sent, data.size() - sent, &written);
             if (rc == 1) {

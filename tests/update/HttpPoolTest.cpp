@@ -86,10 +86,10 @@ TEST(HttpPool, FileTaskReportsProgressAndTimeout) {
         QString::fromStdString(folder + "/data.bin"));
     ASSERT_TRUE(WaitFor([&] { return delivered; }));
     EXPECT_EQ(status, THttpTask::hsDone);
-    EXPECT_EQ(ReadFile(folder + "/data.bin"), std::string(40000, 'x'));
+    EXPECT_EQ(ReadFile(folder + "/data.bin"), std::string(kSlowFileSize, 'x'));
     ASSERT_GT(progress.size(), 2u);
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].first, progress[i - 1].first);
-    EXPECT_EQ(progress.back(), std::make_pair(uint64_t(40000), uint64_t(40000)));
+    EXPECT_EQ(progress.back(), std::make_pair(uint64_t(kSlowFileSize), uint64_t(kSlowFileSize)));
 
     // A server that never answers: the worker's read timeout gives status 3.
     TScriptedServer silent([](int, const std::string&) { return false; });
@@ -119,7 +119,7 @@ TEST(HttpPool, TenBusyWorkersLeaveANewHostWaitingInTheSharedQueue) {
         ++delivered;
         done += status == THttpTask::hsDone;
     };
-    g_nginx->AddFile("slow/answer.xml", "<?xml version=\"1.0\"?><R>" + std::string(12000, 'x') + "</R>");
+    g_nginx->AddFile("slow/answer.xml", "<?xml version=\"1.0\"?><R>" + std::string(kSlowFileSize, 'x') + "</R>");
     for (size_t i = 0; i < 10; ++i)
         get.GetXML(QString("http://127.0.0.1:%1/slow/answer.xml").arg(g_nginx->PoolPorts[i]), onResult, &receiver);
     EXPECT_EQ(pool.WorkerCount(), THttpThreadPool::kMaxWorkers);

@@ -166,7 +166,7 @@ std::string TNginx::Start() {
     AddFile("files/text.txt", text);
     AddFile("gzip/text.txt", text);
     AddFile("chunked/text.txt", text);
-    AddFile("slow/data.bin", std::string(40000, 'x'));
+    AddFile("slow/data.bin", std::string(kSlowFileSize, 'x'));
     AddFile("cookie/set.txt", "cookie set\n");
 
     const std::string ssl = "    ssl_protocols TLSv1.2 TLSv1.3;\n";

@@ -36,6 +36,10 @@ struct TLocalPki {
     std::string OtherNameCert, OtherNameKey;  // by the CA, for other.invalid
 };
 
+// Size of the files below /slow/: more than nginx's first second of its
+// rate limit, so their transfers take about a second.
+constexpr size_t kSlowFileSize = 60000;
+
 class TNginx {
 public:
     ~TNginx();
