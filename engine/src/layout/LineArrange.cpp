@@ -83,6 +83,7 @@ TTextLine MergeBand(std::vector<const TSourceLine*> band, const TLayoutSettings&
     });
     TTextLine merged;
     merged.box = band.front()->line.box;
+    merged.baseline = band.front()->line.baseline;
     for (const TSourceLine* l : band) {
         merged.box.Unite(l->line.box);
         if (!merged.runs.empty()) {

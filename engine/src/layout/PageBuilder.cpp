@@ -333,6 +333,15 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
                     const TLayoutSettings& settings) {
     TTextLine line;
     line.box = raw.box;
+    line.baseline = raw.box.y1;
+    std::vector<float> baselines;
+    for (const TRawChar& c : raw.chars)
+        if (c.baselineKnown && c.c != U' ') baselines.push_back(c.originY);
+    if (!baselines.empty()) {
+        // The line's own baseline: the one most of its characters sit on.
+        std::nth_element(baselines.begin(), baselines.begin() + static_cast<long>(baselines.size() / 2), baselines.end());
+        line.baseline = baselines[baselines.size() / 2];
+    }
     line.dirX = raw.dirX, line.dirY = raw.dirY;
     if (std::fabs(line.dirY) <= settings.rotatedLineSine && line.dirX > 0) line.dirX = 1, line.dirY = 0;
     static const TFontFace kNoFace;

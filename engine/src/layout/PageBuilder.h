@@ -97,6 +97,7 @@ struct TTextRun {
 
 struct TTextLine {
     TRawRect box;
+    float baseline = 0;  // y of the baseline (the box's bottom when unknown)
     bool rightToLeft = false;
     float dirX = 1, dirY = 0;
     std::vector<TTextRun> runs;

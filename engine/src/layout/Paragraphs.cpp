@@ -17,13 +17,14 @@ namespace {
 // lines (start = -x1), so one set of rules serves both directions.
 struct TLineFacts {
     float start = 0, end = 0;
-    float top = 0, height = 0;
+    float baseline = 0, height = 0;
     float size = 0;
     bool bold = false;
-    bool cells = false;
+    bool cells = false;  // a row of cells, or text of unknown widths: never joined
     bool rightToLeft = false;
     float firstWord = 0;  // width of the first word
     std::u16string text;  // runs joined, a space where runs stand apart
+    std::vector<std::string> families;  // of the runs holding more than spaces
     int marker = 0;
     int words = 0;
 };
@@ -101,40 +102,57 @@ TLineFacts LineFacts(const TTextLine& line, const TParagraphSettings& s) {
     f.rightToLeft = line.rightToLeft;
     f.start = f.rightToLeft ? -line.box.x1 : line.box.x0;
     f.end = f.rightToLeft ? -line.box.x0 : line.box.x1;
-    f.top = line.box.y0;
+    f.baseline = line.baseline;
     f.height = line.box.Height();
     f.size = DominantSize(line);
     const float em = std::max(f.size, 1.0f);
 
+    // Gaps between words: one wider than `cellGapEm`, or several wider than
+    // an em, make the line a row of cells (a table's, a form's).
+    int wideGaps = 0;
+    auto gap = [&](float width) {
+        if (width > s.cellGapEm * em) f.cells = true;
+        if (width > em) ++wideGaps;
+    };
     bool anyLetters = false, allBold = true;
     for (size_t i = 0; i < line.runs.size(); ++i) {
         const TTextRun& run = line.runs[i];
         const bool letters = std::any_of(run.text.begin(), run.text.end(), IsLetter);
+        if (!run.text.empty() && !std::all_of(run.text.begin(), run.text.end(), IsSpace) &&
+            std::find(f.families.begin(), f.families.end(), run.family) == f.families.end())
+            f.families.push_back(run.family);
         if (letters) {
             anyLetters = true;
             allBold = allBold && (run.style & nsVHPDF::kStyleBold);
         }
         if (i > 0) {
             const TTextRun& prev = line.runs[i - 1];
-            const float gap = f.rightToLeft ? prev.box.x0 - run.box.x1 : run.box.x0 - prev.box.x1;
-            if (gap > s.cellGapEm * em) f.cells = true;
-            if (gap > 0.15f * em && !f.text.empty() && !IsSpace(f.text.back()) && !run.text.empty() &&
+            const float between = f.rightToLeft ? prev.box.x0 - run.box.x1 : run.box.x0 - prev.box.x1;
+            gap(between);
+            if (between > 0.15f * em && !f.text.empty() && !IsSpace(f.text.back()) && !run.text.empty() &&
                 !IsSpace(run.text.front()))
                 f.text += u' ';
         }
-        // A wide gap inside a run (spaces set apart as columns) is a cell gap too.
+        // A piece of spaces spans a gap between pieces; spaces inside a run
+        // span the gap from the first space to the next word.
+        if (!run.text.empty() && std::all_of(run.text.begin(), run.text.end(), IsSpace)) gap(run.box.Width());
         if (!f.rightToLeft && run.charLeft.size() == run.text.size()) {
             for (size_t k = 1; k < run.charLeft.size(); ++k) {
                 if (IsSpace(run.text[k - 1]) && !IsSpace(run.text[k])) {
                     size_t j = k - 1;
                     while (j > 0 && IsSpace(run.text[j - 1])) --j;
-                    if (j > 0 && (run.charLeft[k] - run.charLeft[j]) / 20.0f > s.cellGapEm * em) f.cells = true;
+                    if (j > 0) gap((run.charLeft[k] - run.charLeft[j]) / 20.0f);
                 }
             }
         }
         f.text += run.text;
     }
     f.bold = anyLetters && allBold;
+    if (wideGaps >= 2) f.cells = true;
+    // Characters the PDF does not name (or names privately) are drawn by a
+    // reader in some other font and width: such a line is kept as it is.
+    if (std::any_of(f.text.begin(), f.text.end(), [](char16_t c) { return c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF); }))
+        f.cells = true;
 
     // Words, and the width of the first: from the character positions when
     // the first run has them, else in proportion to the characters.
@@ -255,7 +273,7 @@ public:
         for (const TTextLine* line : m_lines) m_facts.push_back(LineFacts(*line, s));
         for (size_t i = 1; i < m_facts.size(); ++i) {
             const TLineFacts &a = m_facts[i - 1], &b = m_facts[i];
-            const float dy = b.top - a.top;
+            const float dy = b.baseline - a.baseline;
             if (dy > 0 && std::fabs(a.size - b.size) <= s.sizeTolerance * std::max(a.size, b.size))
                 m_pitches.emplace_back(a.size, dy);
         }
@@ -277,7 +295,7 @@ public:
         for (size_t i = 0; i < m_facts.size(); ++i) {
             if (!groups.empty() && Joins(groups.back(), i)) {
                 TGroup& g = groups.back();
-                const float dy = m_facts[i].top - m_facts[i - 1].top;
+                const float dy = m_facts[i].baseline - m_facts[i - 1].baseline;
                 g.pitch = g.count == 1 ? dy : (g.pitch * static_cast<float>(g.count - 1) + dy) / static_cast<float>(g.count);
                 if (g.count == 1) {
                     g.left = m_facts[i].start;
@@ -326,10 +344,13 @@ public:
                                           m_facts.begin() + static_cast<long>(g.first + g.count - 1),
                                           [&](const TLineFacts& f) { return f.end >= lastEnd - tol; });
             if (g.centred) {
+                // Centred: an em of room on both sides, so the widest line
+                // never wraps where a reader's fonts set it wider.
                 p.alignment = nsVHPDF::kAlignCenter;
-                start = first = startMin;
+                start = first = startMin - em;
                 end = std::max(lastEnd, tail.end);
                 for (size_t i = g.first; i < g.first + g.count; ++i) end = std::max(end, m_facts[i].end);
+                end += em;
             } else {
                 p.alignment = full && tail.end < lastEnd - tol ? nsVHPDF::kAlignJustify : nsVHPDF::kAlignLeft;
                 if (full && tail.end >= lastEnd - tol) p.alignment = nsVHPDF::kAlignJustify;
@@ -397,12 +418,18 @@ private:
         if (la.dirX != 1 || la.dirY != 0 || lb.dirX != 1 || lb.dirY != 0) return false;
         if (a.cells || b.cells || a.rightToLeft != b.rightToLeft || b.marker > 0) return false;
         if (a.text.empty() || b.text.empty() || a.bold != b.bold) return false;
+        // Lines of one paragraph share a typeface (a line of code under a
+        // line of text does not).
+        if (std::none_of(a.families.begin(), a.families.end(), [&](const std::string& family) {
+                return std::find(b.families.begin(), b.families.end(), family) != b.families.end();
+            }))
+            return false;
         const float size = std::max(a.size, b.size);
         if (std::fabs(a.size - b.size) > m_s.sizeTolerance * size) return false;
         const float em = std::max(size, 1.0f);
 
         // Vertical: the next baseline, at the paragraph's pitch.
-        const float dy = b.top - a.top;
+        const float dy = b.baseline - a.baseline;
         if (dy < 0.5f * std::min(a.height, b.height) || dy > m_s.maxPitchEm * em) return false;
         if (g.count >= 2) {
             if (std::fabs(dy - g.pitch) > std::max(1.0f, m_s.pitchTolerance * g.pitch)) return false;
@@ -435,6 +462,10 @@ private:
         const TEdges& edges = m_edges[i - 1];
         if (EndsSentence(a.text) && StartsCapital(b.text) && !(edges.marginLines >= 2 && a.end >= edges.end - tol))
             return false;
+
+        // Where no two lines establish the right edge, a line that the next
+        // one outreaches did not end for want of room.
+        if (edges.marginLines < 2 && b.end > a.end + tol && !centred) return false;
 
         // The line ended because the next word did not fit.
         const float slack = m_s.wrapSlackEm * em;

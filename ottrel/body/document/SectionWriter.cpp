@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/package/Records.h"
 #include "frame/xml/Units.h"
 
 namespace nsDOCX {
@@ -56,10 +57,15 @@ void AppendPageSize(TinyXMLNodeW* sectPr, const CSectionGeometry& g) {
 }
 
 void AppendPageMargins(TinyXMLNodeW* sectPr, const CSectionGeometry& g) {
+    // Reflowing paragraphs may set a line more than the PDF where a reader's
+    // fonts run wider; most of the bottom margin is left to the text then,
+    // so the page's last lines stay on it rather than open a page. Each page
+    // starts a section of its own, so nothing from the next page moves up.
+    const float bottom = CSharedDocument::Instance().flowParagraphs ? g.bottom * 0.25f : g.bottom;
     sectPr->Add("w:pgMar")
         ->Attr("w:top", TwipsText(g.top))
         ->Attr("w:right", TwipsText(g.right))
-        ->Attr("w:bottom", TwipsText(g.bottom))
+        ->Attr("w:bottom", TwipsText(bottom))
         ->Attr("w:left", TwipsText(g.left))
         ->Attr("w:header", "0")
         ->Attr("w:footer", "0")

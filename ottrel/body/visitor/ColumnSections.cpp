@@ -38,18 +38,19 @@ void AppendSectionOnlyBlock(TinyXMLNodeW* pPr, const CSectionGeometry& g, bool s
     AppendPageMargins(sectPr, g);
 }
 
-TinyXMLNodeW* AppendSingleColumnBreakParagraph(TinyXMLNodeW* target, const CSectionGeometry& g, bool startsPage) {
-    TinyXMLNodeW* pPr = AppendSectionParagraph(target);
+TinyXMLNodeW* AppendSingleColumnBreakParagraph(TinyXMLNodeW* target, const CSectionGeometry& g, bool startsPage,
+                                               TinyXMLNodeW* holder) {
+    TinyXMLNodeW* pPr = holder ? holder : AppendSectionParagraph(target);
     TinyXMLNodeW* sectPr = AppendSectionStart(pPr, startsPage);
     AppendPageSize(sectPr, g);
     AppendPageMargins(sectPr, g);
     if (!startsPage) AppendDocGrid(sectPr);
-    return static_cast<TinyXMLNodeW*>(pPr->Parent());
+    return holder ? nullptr : static_cast<TinyXMLNodeW*>(pPr->Parent());
 }
 
 void AppendColumnGroupSection(TinyXMLNodeW* target, const CSectionGeometry& g, const CColumnStack& columns,
-                              float extraWidth0, bool bare, bool startsPage) {
-    TinyXMLNodeW* parent = bare ? target : AppendSectionParagraph(target);
+                              float extraWidth0, bool bare, bool startsPage, TinyXMLNodeW* holder) {
+    TinyXMLNodeW* parent = bare ? target : holder ? holder : AppendSectionParagraph(target);
     TinyXMLNodeW* sectPr = AppendSectionStart(parent, startsPage);
     AppendPageSize(sectPr, g);
     AppendPageMargins(sectPr, g);

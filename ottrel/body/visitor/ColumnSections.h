@@ -23,16 +23,18 @@ void AppendSectionOnlyBlock(TinyXMLNodeW* pPr, const CSectionGeometry& g, bool s
 
 // `w:p` { `w:pPr` { widowControl, jc left, rPr, `w:sectPr` { type, pgSz,
 // pgMar, docGrid } } }: ends the single-column part above a column group.
+// With `holder` (the `w:pPr` of the part's last paragraph) the `w:sectPr`
+// goes there instead, and no paragraph is added (null is returned).
 TinyXMLNodeW* AppendSingleColumnBreakParagraph(TinyXMLNodeW* target, const CSectionGeometry& g,
-                                               bool startsPage = false);
+                                               bool startsPage = false, TinyXMLNodeW* holder = nullptr);
 
 // The section closing a column group: one `w:col` per column of the stack
 // (each widened by the gap to the next column, column 0 also by
 // `extraWidth0`; the last reaching to the right margin). `bare`: appended to
 // the target as is (it ends the document); otherwise wrapped in a paragraph
-// like the single-column break paragraph.
+// like the single-column break paragraph, or put into `holder` as above.
 void AppendColumnGroupSection(TinyXMLNodeW* target, const CSectionGeometry& g, const CColumnStack& columns,
-                              float extraWidth0, bool bare, bool startsPage = false);
+                              float extraWidth0, bool bare, bool startsPage = false, TinyXMLNodeW* holder = nullptr);
 
 // `w:r` { rPr, `w:br` column, `w:t` }.
 void AppendColumnBreakRun(TinyXMLNodeW* target);

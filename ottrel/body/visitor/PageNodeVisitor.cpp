@@ -126,6 +126,7 @@ void CPageNodeVisitorTacticsB::Reset() {
     m_flowColumn = -1;
     m_flowLastPiece.reset();
     m_flowNeedsSpace = false;
+    m_sectionTail = nullptr;
 }
 
 bool CPageNodeVisitorTacticsB::Visit(const TFmtDataPtr& node, int level, TinyXMLNodeW* target) {
@@ -216,8 +217,10 @@ bool CPageNodeVisitorTacticsB::VisitElement(const TFmtElemNode& element, int lev
             if (const TFmtElemNode* column = AsElement(child)) m_groupColumnXs.push_back(column->box.x);
         m_state.columnSectionWritten = true;
         const bool ok = VisitContent(element, level + 1, target);
-        AppendColumnGroupSection(BlockLevel(target), g, m_columns, m_extraWidth0, m_state.lastPage && m_state.columnGroup,
-                                 !std::exchange(m_sectionClosed, true));
+        const bool bare = m_state.lastPage && m_state.columnGroup;
+        TinyXMLNodeW* holder = bare ? nullptr : TakeSectionTail();
+        AppendColumnGroupSection(BlockLevel(target), g, m_columns, m_extraWidth0, bare,
+                                 !std::exchange(m_sectionClosed, true), holder);
         m_columns.clear();
         m_extraWidth0 = 0;
         m_groupStart = element.box.bottom();
@@ -296,8 +299,17 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
             // Full-width text right above the group still needs its own
             // section, or the group's columns take it in too.
             if (n >= 1 || rem > kMinGroupGap || m_singleColumnOpen) {
-                WriteBlankLines(target, rem, std::max(n, 0));
-                AppendSingleColumnBreakParagraph(target, g, !std::exchange(m_sectionClosed, true));
+                // Reflowing, the paragraph that ends the part above keeps
+                // the gap as spacing after (readers start every column of
+                // the group below it); blank lines only without one.
+                TinyXMLNodeW* tail = flow ? TakeSectionTail() : nullptr;
+                if (tail) {
+                    if (auto* spacing = static_cast<TinyXMLNodeW*>(tail->FirstChildElement("w:spacing")))
+                        spacing->Attr("w:after", TwipsText(std::max(0.0f, gap)));
+                } else {
+                    WriteBlankLines(target, rem, std::max(n, 0));
+                }
+                AppendSingleColumnBreakParagraph(target, g, !std::exchange(m_sectionClosed, true), tail);
                 m_singleColumnOpen = false;
                 m_verticalPosition = m_groupTop;
                 m_groupReached = true;
@@ -322,6 +334,12 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         const float pitch = reflows ? Finite(format->pitch) : h;
         m_lineHeight = pitch > 0 ? pitch : kLineUnit;
         before = lead - std::max(0.0f, m_lineHeight - h);
+        // A line whose box reaches into the one above (boxes taller than the
+        // pitch) is that much lower, as blank lines would make it.
+        if (!reflows && before < 0) {
+            m_lineHeight = std::max(m_lineHeight + before, 0.5f * m_lineHeight);
+            before = 0;
+        }
     } else if (n >= 0) {
         if (h * 0.5f >= rem || rem + h < 2 * kLineUnit) {
             m_lineHeight = rem + h > 0 ? rem + h : kLineUnit;
@@ -456,10 +474,19 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
     return pPr;
 }
 
+TinyXMLNodeW* CPageNodeVisitorTacticsB::TakeSectionTail() {
+    TinyXMLNodeW* tail = std::exchange(m_sectionTail, nullptr);
+    // The paragraph that ends a section takes no further lines.
+    if (tail && m_flowParagraph && m_flowParagraph->FirstChildElement("w:pPr") == tail) m_flowParagraph = nullptr;
+    return tail;
+}
+
 void CPageNodeVisitorTacticsB::CloseSectionIfLast(TinyXMLNodeW* pPr) {
     // The section that ends here follows the paragraph mark's properties,
     // as the schema orders them.
+    if (pPr->FirstChildElement("w:sectPr")) return;
     if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
+        m_sectionTail = nullptr;
         AppendSectionOnlyBlock(pPr, m_state.geometry, !std::exchange(m_sectionClosed, true));
         m_state.columnSectionWritten = true;
         m_singleColumnOpen = false;
@@ -472,12 +499,17 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& 
     const int c = m_columnIndex;
     const TFmtBox& P = paragraph.box;
     // The frame the indents are measured from: the text area, or the
-    // section column the paragraph stands in (up to the next column).
+    // section column the paragraph stands in. Section column 0 starts at the
+    // left margin and is as wide as from its column to the next; a later one
+    // starts at its column. A paragraph wider than its frame gets a negative
+    // end indent (into the gutter) rather than a wider column, which would
+    // move the next columns.
     CFlowFrame frame{g.left, g.pageBox.width - g.right, paragraph.rightToLeft ? g.left : g.right};
     if (c >= 0) {
         if (c > 0) frame.start = ColumnBox(c).x;
-        if (static_cast<size_t>(c) + 1 < m_groupColumnXs.size()) {
-            frame.end = m_groupColumnXs[static_cast<size_t>(c) + 1];
+        const size_t next = static_cast<size_t>(c) + 1;
+        if (next < m_groupColumnXs.size()) {
+            frame.end = c == 0 ? g.left + (m_groupColumnXs[1] - m_groupColumnXs[0]) + m_extraWidth0 : m_groupColumnXs[next];
             frame.overhang = 0;
         }
     }
@@ -491,10 +523,6 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& 
         single.firstLeft = paragraph.rightToLeft ? P.right() : P.left();
         format = &single;
     }
-    if (c == 0) {
-        const float overflow = format->right - frame.end;
-        if (overflow > 0) m_extraWidth0 = std::max(m_extraWidth0, overflow);
-    }
     TinyXMLNodeW* pPr = AppendFlowProperties(p, paragraph, *format, frame, before, m_lineHeight);
     NoteHeadingLook(format->headingLevel, paragraph);
     if (const TiXmlElement* ind = pPr->FirstChildElement("w:ind")) {
@@ -502,6 +530,7 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& 
         m_paragraphBuilt = true;
     }
     CloseSectionIfLast(pPr);
+    m_sectionTail = pPr->FirstChildElement("w:sectPr") ? nullptr : pPr;
     return pPr;
 }
 

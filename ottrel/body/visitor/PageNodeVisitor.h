@@ -75,6 +75,8 @@ private:
     // The page's section ends after the paragraph of `pPr` when it holds
     // the page's last text.
     void CloseSectionIfLast(TinyXMLNodeW* pPr);
+    // The open section's last reflowing paragraph's `w:pPr`, once.
+    TinyXMLNodeW* TakeSectionTail();
     bool VisitText(const nsVHPDF::TFmtDataPtr& node, int level, TinyXMLNodeW* target);
     void CollectFrom(const nsVHPDF::TFmtElemNode& element, int depth);
     void NoteLastElement(const nsVHPDF::TFmtDataPtr& child, int parentType);
@@ -125,6 +127,9 @@ private:
     int m_flowColumn = -1;
     nsVHPDF::TFmtDataPtr m_flowLastPiece;
     bool m_flowNeedsSpace = false;
+    // The `w:pPr` of the open section's last reflowing paragraph: the
+    // section's `w:sectPr` goes there rather than into an empty paragraph.
+    TinyXMLNodeW* m_sectionTail = nullptr;
 
     // Floating layer (images go to the process-wide list).
     std::vector<nsVHPDF::TFmtDataPtr> m_tables, m_shapes, m_textBoxes;
