@@ -63,7 +63,10 @@ bool ParseCustomization(const std::string& path, CustomStore& store) {
     if (!in) return false;
     std::stringstream content;
     content << in.rdbuf();
-    const std::string text = content.str();
+    // The XML parser steps over a UTF-8 character by its lead byte alone: a
+    // lead byte without its continuation bytes at the end of the file made it
+    // read past the text. Invalid bytes become U+FFFD first.
+    const std::string text = platform::ToUtf8(platform::ToUtf16(content.str()));
     if (NestsTooDeeply(text)) return false;
     TiXmlDocument doc;
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);

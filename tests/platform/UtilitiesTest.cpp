@@ -143,6 +143,21 @@ TEST(Customization, ReadsPerLanguageValues) {
     EXPECT_EQ(ReadCustomizeInfoW(nullptr, u"ENG", text, 16, nullptr, 0), 0);
 }
 
+TEST(Customization, InvalidUtf8ReadsAsReplacementCharacters) {
+    TempFolder dir;
+    // A Latin-1 byte and a lead byte without its continuation: each stands for
+    // one U+FFFD, and neither swallows the markup after it.
+    const std::string path = dir.File("latin1.xml",
+                                      "<Customization><Language code='ENG'>"
+                                      "<Value key='HomePage'>caf\xE9</Value>"
+                                      "<Value key='C3'>a\xF1</Value>"
+                                      "<Value key='VHSuite'>b</Value></Language></Customization>");
+    ASSERT_NE(LoadCustomizeXMLFileW(platform::ToUtf16(path).c_str()), 0);
+    EXPECT_EQ(Read(u"HomePage", u"ENG"), u"caf\uFFFD");
+    EXPECT_EQ(Read(u"C3", u"ENG"), u"a\uFFFD");
+    EXPECT_EQ(Read(u"VHSuite", u"ENG"), u"b");
+}
+
 TEST(Customization, BadFilesLoadNothing) {
     TempFolder dir;
     struct Row {
@@ -152,6 +167,8 @@ TEST(Customization, BadFilesLoadNothing) {
         {"notxml.xml", "\x01\x02 not xml"},
         {"wrongroot.xml", "<Other><Language code='ENG'><Value key='HomePage'>x</Value></Language></Other>"},
         {"cut.xml", "<Customization><Language code='ENG'>"},
+        // Ends inside a four-byte character: the parser once read past the text.
+        {"cutchar.xml", "<Customization><Language code='ENG'><Value key='HomePage'>x\xF1"},
         {"deep.xml", nullptr},
     };
     std::string deep = "<Customization>";
