@@ -2,7 +2,7 @@
 // Dokumo's driver does (one page per ConvertPages, the next page asked for
 // from inside Notify, Commit and Close after the last page).
 //
-//   engine-convert [--engine LIB] [--to docx|txt] [--password PW] IN.pdf OUT
+//   engine-convert [--engine LIB] [--to docx|txt] [--password PW] [--layout flow|exact] IN.pdf OUT
 //
 // Exit status: 0 converted (pages that failed are listed on stderr), 2 bad
 // arguments, 3 engine not loaded, 4 source not opened, 5 target not created,
@@ -113,6 +113,7 @@ private:
 int main(int argc, char** argv) {
     std::string engine = ExeFolder() + "/../dist/libvhBusDocs.so";
     std::string to = "docx", password, in, out;
+    bool layoutFlow = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--engine" && i + 1 < argc)
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
             to = argv[++i];
         else if (a == "--password" && i + 1 < argc)
             password = argv[++i];
+        else if (a == "--layout" && i + 1 < argc && (std::strcmp(argv[i + 1], "flow") == 0 || std::strcmp(argv[i + 1], "exact") == 0))
+            layoutFlow = std::strcmp(argv[++i], "flow") == 0;
         else if (in.empty())
             in = a;
         else if (out.empty())
@@ -129,7 +132,8 @@ int main(int argc, char** argv) {
             return 2;
     }
     if (in.empty() || out.empty() || (to != "docx" && to != "txt")) {
-        std::fprintf(stderr, "usage: engine-convert [--engine LIB] [--to docx|txt] [--password PW] IN.pdf OUT\n");
+        std::fprintf(stderr,
+                     "usage: engine-convert [--engine LIB] [--to docx|txt] [--password PW] [--layout flow|exact] IN.pdf OUT\n");
         return 2;
     }
     in = std::filesystem::absolute(in).string();
@@ -200,6 +204,7 @@ int main(int argc, char** argv) {
     docPage.pageCount = pages;
     docPage.path = outPath.c_str();
     outDoc->SetParam(kParamDocumentPage, reinterpret_cast<intptr_t>(&docPage));
+    outDoc->SetParam(kParamWordParagraphs, layoutFlow ? 1 : 0);
 
     IOperationCtrl* op = nullptr;
     ctrl->CreateOperation(inDoc, outDoc, &op);

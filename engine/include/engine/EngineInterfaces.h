@@ -92,6 +92,9 @@ enum : int32_t {
     // Image output, to the input and the output: 0 each page as a picture,
     // 1 the images the pages draw.
     kParamEachPageImage = 5020,
+    // Word output: non-zero writes the lines of a paragraph as one paragraph
+    // that reflows; 0 (the producer's default) one paragraph per line.
+    kParamWordParagraphs = 6002,
 };
 
 // TEncrypteInfo::result when an open password is needed.

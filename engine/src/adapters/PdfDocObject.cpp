@@ -48,7 +48,11 @@ HRESULT TPdfDocObject::Open(const char16_t* path, int32_t mode, int32_t* pages) 
     std::lock_guard lock(m_mutex);
     m_path = file;
     *pages = m_source.Open(file, passwords.owner, passwords.user);
-    if (*pages <= 0) LogLine("open \"%s\": %d", file.c_str(), *pages);
+    m_outline.clear();
+    if (*pages <= 0)
+        LogLine("open \"%s\": %d", file.c_str(), *pages);
+    else
+        ReadOutline(m_source, m_outline);
     return kS_OK;
 }
 
@@ -140,6 +144,7 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
         if (!ExtractPage(m_source.Context(), m_source.Document(), pageNumber - 1, cookie, raw, error))
             return cookie && cookie->abort ? TReadResult::kAborted : TReadResult::kFailed;
         ReadyRecognition(pageNumber, raw, scan, languages);
+        AddOutlineTitles(m_outline, pageNumber, raw);
     }
     if (!scan.pixels.empty()) {
         auto drawColour = [&](float dpi, TRaster& colour) {

@@ -72,6 +72,7 @@ private:
     std::string m_path;
     bool m_pageImageMode = false;
     TLayoutSettings m_settings;
+    std::vector<TOutlineEntry> m_outline;  // under m_mutex
     TOcrSettings m_ocr;           // under m_mutex
     std::mutex m_recogniserMutex;  // the models are loaded once, used by one page at a time
     TRecogniser m_recogniser;

@@ -97,10 +97,26 @@ TFmtDataPtr MakeText(const TTextRun& run, const TTextLine& line, const TRawPage&
     return holder;
 }
 
-TFmtDataPtr MakeParagraph(const TTextLine& line, const TRawPage& page) {
+// The paragraph a line starts, as the model carries it.
+TFmtParaFormatPtr MakeParaFormat(const TParagraphShape& shape) {
+    TFmtParaFormatPtr format(new TFmtParaFormat);
+    format->alignment = shape.alignment;
+    format->left = shape.left, format->right = shape.right, format->firstLeft = shape.firstLeft;
+    format->pitch = shape.pitch;
+    format->lineCount = static_cast<int32_t>(shape.count);
+    format->headingLevel = shape.headingLevel;
+    format->markerLength = shape.markerLength;
+    return format;
+}
+
+TFmtDataPtr MakeParagraph(const TTextLine& line, const TRawPage& page,
+                          const std::vector<TParagraphShape>* paragraphs = nullptr) {
     auto* para = new TFmtElemNode;
     TFmtDataPtr holder(para);
     para->elementType = kElemParagraph;
+    if (paragraphs && line.paragraph >= 0 && static_cast<size_t>(line.paragraph) < paragraphs->size())
+        para->paraFormat = MakeParaFormat((*paragraphs)[static_cast<size_t>(line.paragraph)]);
+    if (paragraphs) para->lineEnd = line.lineEnd;
     para->rightToLeft = line.rightToLeft ? 1 : 0;
     para->box = ToBox(line.box, line.z);
     for (const TTextRun& run : line.runs) para->children.push_back(MakeText(run, line, page));
@@ -236,7 +252,19 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
                                : e->elementType == kElemColumnGroup ? "columns"
                                : e->elementType == kElemColumn      ? "column"
                                                                     : "group";
-            out += pad + kind + " " + BoxText(e->box) + (e->rightToLeft ? " rtl" : "") + "\n";
+            out += pad + kind + " " + BoxText(e->box) + (e->rightToLeft ? " rtl" : "");
+            if (const TFmtParaFormat* f = e->paraFormat.get()) {
+                static const char* const kAlign[] = {"left", "center", "right", "justify"};
+                std::snprintf(buf, sizeof buf, " [%d lines %s %.1f-%.1f first %.1f pitch %.1f", f->lineCount,
+                              kAlign[std::clamp(f->alignment, 0, 3)], f->left, f->right, f->firstLeft, f->pitch);
+                out += buf;
+                if (f->headingLevel) out += " heading" + std::to_string(f->headingLevel);
+                if (f->markerLength) out += " marker" + std::to_string(f->markerLength);
+                out += "]";
+            }
+            if (e->elementType == kElemParagraph && e->lineEnd != kLineEndsParagraph)
+                out += e->lineEnd == kLineHyphenWraps ? " wraps-" : " wraps";
+            out += "\n";
             if (e->subElement) {
                 out += pad + "  float\n";
                 DumpNode(e->subElement.get(), depth + 2, out);
@@ -399,7 +427,7 @@ TSmartPtr<TFmtPage> BuildPage(const TRawPage& raw, const TOrderedPage& ordered, 
         TFmtDataPtr holder(elem);
         elem->elementType = kElemBlock;
         elem->box = ToBox(block.box);
-        for (const TTextLine& line : block.lines) elem->children.push_back(MakeParagraph(line, raw));
+        for (const TTextLine& line : block.lines) elem->children.push_back(MakeParagraph(line, raw, &ordered.paragraphs));
         if (!held[b].empty()) {
             auto* floating = new TFmtElemNode;
             elem->subElement = TFmtDataPtr(floating);
@@ -507,6 +535,8 @@ TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings, c
     if (observer) observer("order", DumpOrderedPage(ordered));
     SettleFlow(ordered, raw.nextZ, TFlowSettleSettings{settings.flowSettle, settings.flowTolerance});
     if (observer) observer("settle", DumpOrderedPage(ordered));
+    FindParagraphs(ordered, raw.outline, settings.paragraphs);
+    if (observer) observer("paragraphs", DumpOrderedPage(ordered));
     TSmartPtr<TFmtPage> page = BuildPage(raw, ordered, settings);
     if (observer) observer("model", DumpPage(*page));
     return page;

@@ -9,7 +9,10 @@
 //            of TFmtText pieces, column groups (type 2) of columns (type 1)
 //            of blocks; the floating layer (images, drawn paths,
 //            text boxes) as the page's sub-element, floating text as the
-//            sub-element of the block it reads before; page and content box.
+//            sub-element of the block it reads before; page and content box;
+//   paragraphs - (between order and build) lines of a block that read as
+//            one paragraph, with alignment, indents, pitch, heading level
+//            and list marker (Paragraphs.h), carried by the model's lines.
 #pragma once
 
 #include <functional>
@@ -20,6 +23,7 @@
 #include "layout/FontName.h"
 #include "layout/LineGeometry.h"
 #include "layout/PageScale.h"
+#include "layout/Paragraphs.h"
 #include "layout/RawPage.h"
 #include "layout/RightToLeft.h"
 #include "layout/RuledTables.h"
@@ -73,6 +77,7 @@ struct TLayoutSettings {
     // producer anchors its text box there and it reads in its place rather
     // than ahead of the page.
     bool anchorFloatingText = true;
+    TParagraphSettings paragraphs;
 };
 
 // One run of a line: consecutive characters sharing font, size, colour,
@@ -96,6 +101,19 @@ struct TTextLine {
     float dirX = 1, dirY = 0;
     std::vector<TTextRun> runs;
     uint32_t z = 0;
+    int paragraph = -1;     // index into TOrderedPage::paragraphs on a paragraph's first line
+    uint8_t lineEnd = 0;    // how the line continues (nsVHPDF::kLineEndsParagraph...)
+};
+
+// A paragraph of the flow as the stage "paragraphs" measured it (see
+// TFmtParaFormat): its first line holds its index, each line how it ends.
+struct TParagraphShape {
+    size_t count = 1;  // lines, which may run on into the next blocks of a column
+    int32_t alignment = 0;
+    float left = 0, right = 0, firstLeft = 0;
+    float pitch = 0;
+    int headingLevel = 0;
+    int markerLength = 0;
 };
 
 struct TTextBlock {
@@ -109,6 +127,7 @@ struct TOrderedPage {
     std::vector<TTextBlock> flow;       // reading order
     std::vector<TTextLine> floating;    // rotated and figure text
     std::vector<TRuledTable> tables;    // on the floating layer
+    std::vector<TParagraphShape> paragraphs;  // of the flow's lines
 };
 
 // Stage "group": one raw line into runs.
@@ -123,7 +142,8 @@ nsVHPDF::TSmartPtr<nsVHPDF::TFmtPage> BuildPage(const TRawPage& raw, const TOrde
 
 // Told the page's dump after each stage of LayOutPage: "extract", "scale",
 // "line-geometry", "keep-on-page", "right-to-left", "tables", "decorations"
-// (the raw page), "order", "settle" (the reading order), "model".
+// (the raw page), "order", "settle", "paragraphs" (the reading order),
+// "model".
 using TStageObserver = std::function<void(const char* stage, const std::string& dump)>;
 
 // All stages.

@@ -94,6 +94,13 @@ struct TRawLink {
     int targetPage = 0;  // 1-based page inside the document; 0 for other links
 };
 
+// An entry of the document's outline.
+struct TRawOutlineTitle {
+    std::u16string title;
+    int level = 0;  // 0 for a top-level entry
+    bool onPage = false;  // the entry points to this page
+};
+
 struct TRawPage {
     float width = 0, height = 0;
     std::vector<TRawFont> fonts;
@@ -101,6 +108,7 @@ struct TRawPage {
     std::vector<TRawImage> images;
     std::vector<TRawPath> paths;
     std::vector<TRawLink> links;
+    std::vector<TRawOutlineTitle> outline;  // the document's, when it has one
     uint32_t nextZ = 1;  // z-order of the next drawn object
     // Drawn objects left out because the page already carries all it can.
     uint32_t droppedPaths = 0, droppedImages = 0;

@@ -6,6 +6,7 @@
 #include "com/Text.h"
 #include "engine/EngineInterfaces.h"
 #include "layout/PageExtract.h"
+#include "pdf/PdfProbe.h"
 #include "pdf/PdfSource.h"
 
 namespace engine {
@@ -118,7 +119,19 @@ std::string DumpOrderedPage(const TOrderedPage& page) {
         if (block.group >= 0)
             out += " group" + std::to_string(block.group) + " column" + std::to_string(block.column);
         out += "\n";
-        for (const TTextLine& line : block.lines) DumpRuns(line, "    ", out);
+        for (const TTextLine& line : block.lines) {
+            if (line.paragraph >= 0 && static_cast<size_t>(line.paragraph) < page.paragraphs.size()) {
+                const TParagraphShape& p = page.paragraphs[static_cast<size_t>(line.paragraph)];
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "    paragraph of %zu lines align %d %.1f-%.1f first %.1f pitch %.1f",
+                              p.count, p.alignment, p.left, p.right, p.firstLeft, p.pitch);
+                out += buf;
+                if (p.headingLevel) out += " heading" + std::to_string(p.headingLevel);
+                if (p.markerLength) out += " marker" + std::to_string(p.markerLength);
+                out += "\n";
+            }
+            DumpRuns(line, "    ", out);
+        }
     }
     for (const TTextLine& line : page.floating) DumpRuns(line, "  floating ", out);
     DumpTables(page.tables, out);
@@ -139,6 +152,8 @@ bool DumpDocumentLayout(const std::string& path, const std::string& password, in
     }
     first = std::max(first, 1);
     last = std::min(last, pages);
+    std::vector<TOutlineEntry> outline;
+    ReadOutline(source, outline);
     for (int p = first; p <= last; ++p) {
         out += "== page " + std::to_string(p) + "\n";
         TRawPage raw;
@@ -152,6 +167,7 @@ bool DumpDocumentLayout(const std::string& path, const std::string& password, in
             out += "not read: " + readError + "\n";
             continue;
         }
+        AddOutlineTitles(outline, p, raw);
         LayOutPage(raw, TLayoutSettings{}, [&out](const char* stage, const std::string& dump) {
             out += "-- " + std::string(stage) + "\n" + dump;
         });

@@ -135,7 +135,13 @@ void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
     info.creationDate = field(FZ_META_INFO_CREATIONDATE);
     info.modDate = field(FZ_META_INFO_MODIFICATIONDATE);
     info.pageCount = source.PageCount();
-    info.outline.clear();
+    ReadOutline(source, info.outline);
+}
+
+void ReadOutline(const TPdfSource& source, std::vector<TOutlineEntry>& out) {
+    fz_context* ctx = source.Context();
+    fz_document* doc = source.Document();
+    out.clear();
     fz_outline* outline = nullptr;
     TFzError error;
     if (!FzCall(ctx, error, [&]() noexcept { outline = fz_load_outline(ctx, doc); })) {
@@ -143,12 +149,17 @@ void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info) {
         return;
     }
     try {
-        CollectOutline(ctx, doc, outline, 0, info.outline);
+        CollectOutline(ctx, doc, outline, 0, out);
     } catch (...) {
         fz_drop_outline(ctx, outline);
         throw;
     }
     fz_drop_outline(ctx, outline);
+}
+
+void AddOutlineTitles(const std::vector<TOutlineEntry>& outline, int pageNumber, TRawPage& raw) {
+    for (const TOutlineEntry& entry : outline)
+        raw.outline.push_back(TRawOutlineTitle{entry.title, entry.level, entry.page == pageNumber});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/EngineInterfaces.h"
 #include "layout/PageExtract.h"
@@ -45,6 +46,11 @@ bool LooksScanned(const std::string& path, const TPasswords& passwords);
 
 // Document information of an open source.
 void ReadDocInfo(const TPdfSource& source, TPdfDocInfo& info);
+// The document's outline, depth first (bounded in entries and depth).
+void ReadOutline(const TPdfSource& source, std::vector<TOutlineEntry>& out);
+// The entries of `outline` onto the raw page of page `pageNumber` (1-based),
+// those that point to it marked.
+void AddOutlineTitles(const std::vector<TOutlineEntry>& outline, int pageNumber, TRawPage& raw);
 
 // Renders page pageIndex (0-based) as a JPEG file at `dpi`. `path` must not
 // exist yet (it is created exclusively). False with the reason on failure.

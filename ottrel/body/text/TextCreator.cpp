@@ -232,7 +232,10 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     spacing->Attr("w:val", std::to_string(static_cast<int>(spacingTwips)));
     widthScale->Attr("w:val", std::to_string(std::lround(scale * 100)));
     OrderRunProperties(rPr);
-    run->Add("w:t")->Text(piece.text);
+    if (context.realSpaces)
+        run->Add("w:t")->Attr("xml:space", "preserve")->PlainText(piece.text);
+    else
+        run->Add("w:t")->Text(piece.text);
     context.previousRunBox = piece.box;
     return true;
 }

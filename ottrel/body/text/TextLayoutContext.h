@@ -35,6 +35,9 @@ struct CTextLayoutContext {
     // 1 while the paragraph belongs to a column of index greater than 0.
     int inColumn = 0;
     std::set<CTabStop> tabStops;
+    // Set while the runs of a reflowing paragraph are written: spaces are
+    // written as spaces, so a reader can wrap the text at them.
+    bool realSpaces = false;
     // Right edge of the last text piece the page visitor met (kept across
     // paragraphs and pages).
     float previousRightEdge = 0;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "body/FloatingLists.h"
+#include "body/text/FlowParagraph.h"
+#include "frame/package/Records.h"
 #include "body/text/ParagraphLayout.h"
 #include "frame/xml/Units.h"
 
@@ -119,6 +121,11 @@ void CPageNodeVisitorTacticsB::Reset() {
     // a document that opens with a new-page section down the page.
     m_sectionClosed = ++m_context.pagesStarted <= 1;
     m_indentation = std::make_unique<TinyXMLNodeW>("w:ind");
+    m_groupColumnXs.clear();
+    m_flowParagraph = nullptr;
+    m_flowColumn = -1;
+    m_flowLastPiece.reset();
+    m_flowNeedsSpace = false;
 }
 
 bool CPageNodeVisitorTacticsB::Visit(const TFmtDataPtr& node, int level, TinyXMLNodeW* target) {
@@ -204,6 +211,9 @@ bool CPageNodeVisitorTacticsB::VisitElement(const TFmtElemNode& element, int lev
         // room; the group's blank lines start below it, not above it.
         if (m_verticalPosition > m_groupStart) m_groupStart = m_verticalPosition;
         m_groupTop = element.box.top();
+        m_groupColumnXs.clear();
+        for (const TFmtDataPtr& child : element.children)
+            if (const TFmtElemNode* column = AsElement(child)) m_groupColumnXs.push_back(column->box.x);
         m_state.columnSectionWritten = true;
         const bool ok = VisitContent(element, level + 1, target);
         AppendColumnGroupSection(BlockLevel(target), g, m_columns, m_extraWidth0, m_state.lastPage && m_state.columnGroup,
@@ -253,9 +263,17 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
     const CSectionGeometry& g = m_state.geometry;
     const int c = m_columnIndex;
     const TFmtBox& P = paragraph.box;
+    const bool flow = CSharedDocument::Instance().flowParagraphs;
+    if (m_flowParagraph) {
+        if (flow && !paragraph.paraFormat && m_flowColumn == c) return ContinueFlowParagraph(paragraph, level);
+        m_flowParagraph = nullptr;
+    }
+    const nsVHPDF::TFmtParaFormat* format = flow ? paragraph.paraFormat.get() : nullptr;
+    const bool reflows = format && format->lineCount > 1;
 
-    // 1-2: where tab stops are measured from, then the scan for them.
-    m_context.inColumn = c > 0 ? 1 : 0;
+    // 1-2: where tab stops are measured from, then the scan for them. A
+    // paragraph of several lines has no tab stops: its gaps are spaces.
+    m_context.inColumn = c > 0 || reflows ? 1 : 0;
     m_context.leftReference = c > 0 ? P.x : g.left;
     m_context.dotLeader = false;
     ScanParagraph(paragraph, m_context);
@@ -296,7 +314,15 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
     int n = LineCount(lead);
     float rem = lead - kLineUnit * n;
     m_lineHeight = h;
-    if (n >= 0) {
+    float before = 0;
+    if (flow) {
+        // No blank lines: the gap is spacing before. Lines of the pitch
+        // stand at the bottom of their line height, so the first line's
+        // extra height is part of the gap.
+        const float pitch = reflows ? Finite(format->pitch) : h;
+        m_lineHeight = pitch > 0 ? pitch : kLineUnit;
+        before = lead - std::max(0.0f, m_lineHeight - h);
+    } else if (n >= 0) {
         if (h * 0.5f >= rem || rem + h < 2 * kLineUnit) {
             m_lineHeight = rem + h > 0 ? rem + h : kLineUnit;
             rem = 0;
@@ -328,7 +354,7 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
     // 7: the paragraph and its properties.
     TinyXMLNodeW* p = AppendFlowParagraph(target);
     if (c < 0) m_singleColumnOpen = true;
-    TinyXMLNodeW* pPr = BuildParagraphProperties(paragraph, p);
+    TinyXMLNodeW* pPr = flow ? BuildFlowProperties(paragraph, p, before) : BuildParagraphProperties(paragraph, p);
     m_previousColumn = c;
     m_previousGroupStart = m_groupStart;
 
@@ -367,7 +393,12 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         }
         int mode = kModeFlowing;
         Flush(p, &mode);
-        ok = VisitContent(paragraph, level + 1, p);
+        if (flow) {
+            m_flowColumn = c;
+            ok = WriteFlowLine(paragraph, format ? format->markerLength : 0, level, p);
+        } else {
+            ok = VisitContent(paragraph, level + 1, p);
+        }
         m_verticalPosition = Finite(P.bottom());
     }
     m_context.tabStops.clear();
@@ -421,14 +452,88 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
 
     pPr->Add("w:jc")->Attr("w:val", "left");
     pPr->Add("w:rPr");
+    CloseSectionIfLast(pPr);
+    return pPr;
+}
+
+void CPageNodeVisitorTacticsB::CloseSectionIfLast(TinyXMLNodeW* pPr) {
     // The section that ends here follows the paragraph mark's properties,
     // as the schema orders them.
     if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
-        AppendSectionOnlyBlock(pPr, g, !std::exchange(m_sectionClosed, true));
+        AppendSectionOnlyBlock(pPr, m_state.geometry, !std::exchange(m_sectionClosed, true));
         m_state.columnSectionWritten = true;
         m_singleColumnOpen = false;
     }
+}
+
+TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& paragraph, TinyXMLNodeW* p,
+                                                            float before) {
+    const CSectionGeometry& g = m_state.geometry;
+    const int c = m_columnIndex;
+    const TFmtBox& P = paragraph.box;
+    // The frame the indents are measured from: the text area, or the
+    // section column the paragraph stands in (up to the next column).
+    CFlowFrame frame{g.left, g.pageBox.width - g.right, paragraph.rightToLeft ? g.left : g.right};
+    if (c >= 0) {
+        if (c > 0) frame.start = ColumnBox(c).x;
+        if (static_cast<size_t>(c) + 1 < m_groupColumnXs.size()) {
+            frame.end = m_groupColumnXs[static_cast<size_t>(c) + 1];
+            frame.overhang = 0;
+        }
+    }
+    nsVHPDF::TFmtParaFormat single;
+    const nsVHPDF::TFmtParaFormat* format = paragraph.paraFormat.get();
+    if (!format) {
+        // A line of its own: placed where it stands, with room to its end.
+        const float size = P.height > 0 ? P.height : kLineUnit;
+        single.left = paragraph.rightToLeft ? std::min(P.left() - 0.5f * size, frame.start) : P.left();
+        single.right = paragraph.rightToLeft ? P.right() : std::max(P.right() + 0.5f * size, frame.end);
+        single.firstLeft = paragraph.rightToLeft ? P.right() : P.left();
+        format = &single;
+    }
+    if (c == 0) {
+        const float overflow = format->right - frame.end;
+        if (overflow > 0) m_extraWidth0 = std::max(m_extraWidth0, overflow);
+    }
+    TinyXMLNodeW* pPr = AppendFlowProperties(p, paragraph, *format, frame, before, m_lineHeight);
+    NoteHeadingLook(format->headingLevel, paragraph);
+    if (const TiXmlElement* ind = pPr->FirstChildElement("w:ind")) {
+        m_indentation.reset(static_cast<TinyXMLNodeW*>(ind->Clone()));
+        m_paragraphBuilt = true;
+    }
+    CloseSectionIfLast(pPr);
     return pPr;
+}
+
+bool CPageNodeVisitorTacticsB::WriteFlowLine(const TFmtElemNode& line, int markerLength, int level, TinyXMLNodeW* p) {
+    const CFlowLine split = SplitFlowLine(line, markerLength);
+    const bool spaces = std::exchange(m_context.realSpaces, true);
+    int mode = kModeFlowing;
+    for (const TFmtDataPtr& piece : split.marker) CreateObject(piece, &mode, p);
+    if (!split.marker.empty()) AppendTabRun(p, AsText(split.marker.front()));
+    const bool ok = VisitContent(split.rest, level + 1, p);
+    if (split.softHyphen) AppendJoinRun(p, LastPiece(split.rest), true);
+    m_context.realSpaces = spaces;
+
+    m_flowParagraph = line.lineEnd != nsVHPDF::kLineEndsParagraph ? p : nullptr;
+    m_flowNeedsSpace = line.lineEnd == nsVHPDF::kLineWraps;
+    m_flowLastPiece.reset();
+    for (auto it = line.children.rbegin(); it != line.children.rend() && !m_flowLastPiece; ++it)
+        if (AsText(*it)) m_flowLastPiece = *it;
+    return ok;
+}
+
+bool CPageNodeVisitorTacticsB::ContinueFlowParagraph(const TFmtElemNode& line, int level) {
+    TinyXMLNodeW* p = m_flowParagraph;
+    if (auto* pPr = static_cast<TinyXMLNodeW*>(p->FirstChildElement("w:pPr"))) CloseSectionIfLast(pPr);
+    if (m_flowNeedsSpace) AppendJoinRun(p, AsText(m_flowLastPiece), false);
+    m_context.lineBox = line.box;
+    m_context.inColumn = 1;
+    const bool ok = WriteFlowLine(line, 0, level, p);
+    m_verticalPosition = Finite(line.box.bottom());
+    m_context.tabStops.clear();
+    m_lastTextFlag = false;
+    return ok;
 }
 
 bool CPageNodeVisitorTacticsB::IsRememberedLastText(const TFmtText& piece) const {

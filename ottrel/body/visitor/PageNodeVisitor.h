@@ -66,6 +66,15 @@ public:
 
 private:
     bool VisitParagraph(const nsVHPDF::TFmtElemNode& paragraph, int level, TinyXMLNodeW* target);
+    // Reflowing paragraphs: the properties of a paragraph's first line, a
+    // line's pieces (list marker, soft hyphen, real spaces), and a line that
+    // joins the open paragraph.
+    TinyXMLNodeW* BuildFlowProperties(const nsVHPDF::TFmtElemNode& paragraph, TinyXMLNodeW* p, float before);
+    bool WriteFlowLine(const nsVHPDF::TFmtElemNode& line, int markerLength, int level, TinyXMLNodeW* p);
+    bool ContinueFlowParagraph(const nsVHPDF::TFmtElemNode& line, int level);
+    // The page's section ends after the paragraph of `pPr` when it holds
+    // the page's last text.
+    void CloseSectionIfLast(TinyXMLNodeW* pPr);
     bool VisitText(const nsVHPDF::TFmtDataPtr& node, int level, TinyXMLNodeW* target);
     void CollectFrom(const nsVHPDF::TFmtElemNode& element, int depth);
     void NoteLastElement(const nsVHPDF::TFmtDataPtr& child, int parentType);
@@ -108,6 +117,14 @@ private:
     bool m_sectionClosed = false;   // the next section closed on this page continues the page
     bool m_singleColumnOpen = false;  // full-width paragraphs written since the last section closed
     std::unique_ptr<TinyXMLNodeW> m_indentation;
+    std::vector<float> m_groupColumnXs;  // left edges of the open group's columns
+
+    // The reflowing paragraph the next line may join, the column it is in,
+    // its last piece (the joining space takes its font) and how it continues.
+    TinyXMLNodeW* m_flowParagraph = nullptr;
+    int m_flowColumn = -1;
+    nsVHPDF::TFmtDataPtr m_flowLastPiece;
+    bool m_flowNeedsSpace = false;
 
     // Floating layer (images go to the process-wide list).
     std::vector<nsVHPDF::TFmtDataPtr> m_tables, m_shapes, m_textBoxes;

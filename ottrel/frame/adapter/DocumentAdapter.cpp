@@ -120,6 +120,9 @@ int32_t TFreeDocumentAdapterBase<TItr>::SetParam(int32_t code, intptr_t value) {
     case kParamFontFallback:
         CSharedDocument::Instance().fontFallback = value != 0;
         break;
+    case kParamFlowParagraphs:
+        CSharedDocument::Instance().flowParagraphs = value != 0;
+        break;
     default:
         break;
     }

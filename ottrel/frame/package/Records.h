@@ -97,6 +97,14 @@ struct CImageKindSet {
 // Shared document record: switches and running values of one document.
 struct CSharedDocument {
     bool fontFallback = false;
+    // Paragraphs of several lines written as one reflowing paragraph.
+    bool flowParagraphs = false;
+    // Run properties of the first heading of each level (1 to 3), for the
+    // heading styles; empty while none was written.
+    struct CHeadingLook {
+        bool seen = false, bold = false;
+        float size = 0;
+    } headings[3];
     int32_t zOrderBase = 0;
     int32_t bodyValue1 = 0;  // further integers the body writer keeps
     int32_t bodyValue2 = 0;

@@ -1,6 +1,8 @@
 #include "StylesFileCreator.h"
 
+#include "frame/package/Records.h"
 #include "frame/parts/PartXml.h"
+#include "frame/xml/Units.h"
 
 namespace nsDOCX {
 namespace {
@@ -154,6 +156,26 @@ void CStylesFileCreator::AddHyperlinkStyle(TinyXMLNodeW& styles) {
     AddVal(*rPr, "w:u", "single");
 }
 
+void CStylesFileCreator::AddHeadingStyles(TinyXMLNodeW& styles) {
+    const auto& looks = CSharedDocument::Instance().headings;
+    for (int level = 1; level <= 3; ++level) {
+        const auto& look = looks[level - 1];
+        if (!look.seen) continue;
+        const std::string n = std::to_string(level);
+        TinyXMLNodeW* style = AddStyle(styles, "paragraph", false, ("Heading" + n).c_str(), ("heading " + n).c_str());
+        AddVal(*style, "w:basedOn", "Normal");
+        AddVal(*style, "w:next", "Normal");
+        AddVal(*style, "w:uiPriority", "9");
+        style->Add("w:qFormat");
+        // The outline level is what a reader's navigation lists; spacing and
+        // keeping stay the paragraph's own.
+        AddVal(*style->Add("w:pPr"), "w:outlineLvl", std::to_string(level - 1).c_str());
+        TinyXMLNodeW* rPr = style->Add("w:rPr");
+        if (look.bold) rPr->Add("w:b");
+        if (look.size > 0) AddVal(*rPr, "w:sz", std::to_string(HalfPoints(look.size)).c_str());
+    }
+}
+
 void CStylesFileCreator::BuildContent(TiXmlDocument& doc) {
     TinyXMLNodeW* styles = AddPartRoot(doc, "w:styles");
     styles->Attr("xmlns:r", kRelationshipsNamespace)->Attr("xmlns:w", kMainNamespace);
@@ -164,6 +186,7 @@ void CStylesFileCreator::BuildContent(TiXmlDocument& doc) {
     AddTableNormalStyle(*styles);
     AddNoListStyle(*styles);
     AddHyperlinkStyle(*styles);
+    AddHeadingStyles(*styles);
 }
 
 }  // namespace nsDOCX

@@ -34,6 +34,9 @@ private:
     static void AddTableNormalStyle(TinyXMLNodeW& styles);
     static void AddNoListStyle(TinyXMLNodeW& styles);
     static void AddHyperlinkStyle(TinyXMLNodeW& styles);
+    // The heading styles of the levels the document's reflowing paragraphs
+    // use, in the look of the first heading of each level.
+    static void AddHeadingStyles(TinyXMLNodeW& styles);
 };
 
 }  // namespace nsDOCX

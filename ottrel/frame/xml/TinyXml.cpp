@@ -83,6 +83,11 @@ TinyXMLNodeW* TinyXMLNodeW::Text(const std::string& text, bool cdata) {
     return this;
 }
 
+TinyXMLNodeW* TinyXMLNodeW::PlainText(const std::u16string& text) {
+    LinkEndChild(new TiXmlText(Utf16ToUtf8(text).c_str()));
+    return this;
+}
+
 TinyXMLNodeW* TinyXMLNodeW::Text(const std::u16string& text) {
     LinkEndChild(new TinyXmlText(text));
     return this;

@@ -42,6 +42,8 @@ public:
     // Appends a child text (narrow taken as is) and returns this element.
     TinyXMLNodeW* Text(const std::string& text, bool cdata = false);
     TinyXMLNodeW* Text(const std::u16string& text);
+    // Text printed with its spaces as they are (no no-break spaces).
+    TinyXMLNodeW* PlainText(const std::u16string& text);
 };
 
 class TinyXmlText : public TiXmlText {

@@ -49,6 +49,21 @@ enum : int32_t {
     kStyleStrike = 1 << 3,
 };
 
+// Alignment of TFmtParaFormat.
+enum : int32_t {
+    kAlignLeft = 0,
+    kAlignCenter = 1,
+    kAlignRight = 2,
+    kAlignJustify = 3,
+};
+
+// How a line of a flowing paragraph continues (TFmtElemNode::lineEnd).
+enum : uint8_t {
+    kLineEndsParagraph = 0,
+    kLineWraps = 1,        // the next line follows after a space
+    kLineHyphenWraps = 2,  // the line ends in a hyphen inside a word
+};
+
 // Link types of TFmtLinkAttr; any other value names a bookmark.
 enum : uint32_t {
     kLinkWeb = 0,
@@ -123,6 +138,24 @@ public:
     TFmtRGB color;
 };
 
+// The paragraph a line starts, as measured on the page: producers that
+// reflow text write the lines up to the one that ends the paragraph as one
+// paragraph with these properties; others read the lines as they are.
+class TFmtParaFormat {
+public:
+    virtual ~TFmtParaFormat() = default;
+    int32_t alignment = kAlignLeft;
+    // Page x of the edges of the lines after the first, and of the first
+    // line's start; `right` is where the lines wrap.
+    float left = 0, right = 0, firstLeft = 0;
+    float pitch = 0;  // baseline to baseline; the line's height for one line
+    int32_t lineCount = 1;
+    int32_t headingLevel = 0;  // 1 to 3, 0 for body text
+    // A list item: the first `markerLength` characters of its text are the
+    // bullet or number (with the spaces after it); the text starts at `left`.
+    int32_t markerLength = 0;
+};
+
 class TFmtLinkAttr {
 public:
     virtual ~TFmtLinkAttr() = default;
@@ -144,6 +177,7 @@ using TFmtTextAttrPtr = TSmartPtr<TFmtTextAttr>;
 using TFmtBrushPtr = TSmartPtr<TFmtBrush>;
 using TFmtPenPtr = TSmartPtr<TFmtPen>;
 using TFmtLinkAttrPtr = TSmartPtr<TFmtLinkAttr>;
+using TFmtParaFormatPtr = TSmartPtr<TFmtParaFormat>;
 
 class TFmtShow : public TFmtData {
 public:
@@ -171,6 +205,10 @@ public:
     TFmtDataPtr subElement;  // visited before the children (floating layer)
     // Set on a paragraph whose base direction is right to left.
     uint8_t rightToLeft = 0;
+    // Lines of the flow (paragraph elements of a block): the first line of a
+    // paragraph carries its format; every line says how it continues.
+    TFmtParaFormatPtr paraFormat;
+    uint8_t lineEnd = kLineEndsParagraph;
 };
 
 struct TFmtPageGeometry {

@@ -79,6 +79,10 @@ enum : int32_t {
     kParamPageCount = 110,     // pointer to a record, count in its 2nd int32
     kParamPageImage = 3004,    // const std::u16string* path of the page picture, or null
     kParamFontFallback = 6001,
+    // Non-zero: lines that read as one paragraph are written as one
+    // paragraph that reflows (TFmtParaFormat); 0, the default: one
+    // paragraph per line.
+    kParamFlowParagraphs = 6002,
     kParamWorkFolder = 7001,   // const std::u16string* path of the working folder
 };
 
