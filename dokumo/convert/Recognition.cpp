@@ -1,5 +1,6 @@
 #include "convert/Recognition.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -15,6 +16,20 @@ const TModelOfLanguage kModels[] = {
     {"ar", "ara"}, {"ru", "rus"}, {"it", "ita"}, {"pt", "por"},     {"nl", "nld"},
 };
 const char* const kModeNames[] = {"off", "auto", "on"};
+
+// The engine's folder of language models when TESSDATA_PREFIX is not set.
+const char* const kSystemModelFolder = "/usr/share/tesseract-ocr/5/tessdata";
+
+struct TModelTitle {
+    const char* model;
+    const char* title;  // UTF-8, the language's own name
+};
+const TModelTitle kModelTitles[] = {
+    {"eng", "English"},   {"deu", "Deutsch"},       {"fra", "Français"},     {"spa", "Español"},
+    {"ita", "Italiano"},  {"por", "Português"},     {"nld", "Nederlands"},   {"rus", "Русский"},
+    {"ara", "العربية"},   {"jpn", "日本語"},        {"chi_sim", "简体中文"}, {"chi_tra", "繁體中文"},
+    {"kor", "한국어"},    {"pol", "Polski"},        {"heb", "עברית"},        {"tur", "Türkçe"},
+};
 
 }  // namespace
 
@@ -53,6 +68,26 @@ QString InterfaceRecognitionLanguages(const QString& interfaceCode) {
         if (interfaceCode.compare(QLatin1String(m.language), Qt::CaseInsensitive) == 0)
             return QLatin1String(m.model) + QStringLiteral("+eng");
     return QStringLiteral("eng");
+}
+
+QStringList InstalledRecognitionLanguages() {
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    const QDir folder(prefix.isEmpty() ? QString::fromLatin1(kSystemModelFolder) : prefix);
+    QStringList models;
+    for (const QString& file : folder.entryList({QStringLiteral("*.traineddata")}, QDir::Files | QDir::Readable)) {
+        const QString model = file.chopped(int(qstrlen(".traineddata")));
+        // Orientation detection and equations are no languages to pick.
+        if (model == QLatin1String("osd") || model == QLatin1String("equ")) continue;
+        if (IsRecognitionLanguageList(model)) models << model;
+    }
+    models.sort();
+    return models;
+}
+
+QString RecognitionLanguageTitle(const QString& model) {
+    for (const TModelTitle& t : kModelTitles)
+        if (model == QLatin1String(t.model)) return QString::fromUtf8(t.title) + QStringLiteral(" (") + model + u')';
+    return model;
 }
 
 TRecognitionChoice RecognitionChoiceFromSettings(const QString& mode, const QString& languages,

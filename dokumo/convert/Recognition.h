@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "engine/EngineInterfaces.h"
 
@@ -26,6 +27,15 @@ QString DefaultRecognitionLanguages(const QString& localeName);
 // The models for the window's interface language code ("DEU", "ZHH"): its
 // model, then English.
 QString InterfaceRecognitionLanguages(const QString& interfaceCode);
+
+// The language models installed where the engine looks for them
+// (TESSDATA_PREFIX, else the system's folder), sorted; models that are no
+// language (orientation, equations) are left out.
+QStringList InstalledRecognitionLanguages();
+
+// A model as a person picks it: the language's own name and the model
+// ("Deutsch (deu)"); the bare model name for one not known here.
+QString RecognitionLanguageTitle(const QString& model);
 
 // The choice kept in the settings file: Mode ("auto", "on", "off") and
 // Languages (empty or not a language list: the interface language's).

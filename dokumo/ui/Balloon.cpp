@@ -93,6 +93,19 @@ TBalloonLayout BalloonLayout(int style, bool firstRows) {
     return l;
 }
 
+TBalloonLayout GrownBalloonLayout(const TBalloonLayout& layout, int extra) {
+    TBalloonLayout l = layout;
+    if (extra <= 0) return l;
+    const bool tailBelow = l.Anchor.y() >= BodyBottom(l.Body);
+    l.Body.setHeight(l.Body.height() + extra);
+    l.Label.setHeight(l.Label.height() + extra);
+    l.Check.translate(0, extra);
+    l.Link.translate(0, extra);
+    if (tailBelow) l.Anchor.ry() += extra;
+    l.Window.rheight() += extra;
+    return l;
+}
+
 QPainterPath BalloonOutline(const QRect& body, const QPoint& anchor) {
     const QRectF box(body);
     QPainterPath path;
@@ -177,15 +190,7 @@ TfrmBalloon::TfrmBalloon(QWidget* owner, int style, bool firstRows, const TSetti
 
     m_layoutText = lblText->text();
     Retranslate();
-
-    lblText->setGeometry(m_layout.Label);
-    btnClose->setGeometry(m_layout.Close);
-    cbDontShow->setGeometry(m_layout.Check);
-    lblMore->setGeometry(m_layout.Link);
-    // Without a compositor the transparent corners would show; the mask
-    // keeps the window to its shape (a pixel wider for the smoothed edge).
-    const QPainterPath shape = BalloonOutline(m_layout.Body, m_layout.Anchor);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()).united(QRegion(shape.toFillPolygon().toPolygon()).translated(1, 1)));
+    ApplyLayout();
     btnClose->setVisible(m_layout.CloseShown);
     cbDontShow->setVisible(m_layout.CheckShown);
     lblMore->setVisible(m_layout.LinkShown);
@@ -195,6 +200,18 @@ TfrmBalloon::TfrmBalloon(QWidget* owner, int style, bool firstRows, const TSetti
         if (checked) SetPasswordNoteEnabled(false);
     });
     connect(lblMore, &QLabel::linkActivated, this, [this] { OpenCustomizationPage(m_morePage); });
+}
+
+void TfrmBalloon::ApplyLayout() {
+    setFixedSize(m_layout.Window);
+    lblText->setGeometry(m_layout.Label);
+    btnClose->setGeometry(m_layout.Close);
+    cbDontShow->setGeometry(m_layout.Check);
+    lblMore->setGeometry(m_layout.Link);
+    // Without a compositor the transparent corners would show; the mask
+    // keeps the window to its shape (a pixel wider for the smoothed edge).
+    const QPainterPath shape = BalloonOutline(m_layout.Body, m_layout.Anchor);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()).united(QRegion(shape.toFillPolygon().toPolygon()).translated(1, 1)));
 }
 
 void TfrmBalloon::Retranslate() {
@@ -212,6 +229,17 @@ TfrmBalloon* TfrmBalloon::ShowBalloon(QWidget* owner, const QString& text, const
     if (!text.isEmpty()) {
         balloon->lblText->setText(DisplayText(text));
         balloon->m_callerText = true;
+        // A translated text may need more lines than the style has room
+        // for (CJK faces are taller): the balloon grows, the text stays whole.
+        const QRect room = balloon->m_layout.Label;
+        const int need = balloon->lblText->fontMetrics()
+                             .boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                                           balloon->lblText->text())
+                             .height();
+        if (need > room.height()) {
+            balloon->m_layout = GrownBalloonLayout(balloon->m_layout, need - room.height());
+            balloon->ApplyLayout();
+        }
     }
     balloon->move(screenPoint - balloon->m_layout.Anchor);
     balloon->show();

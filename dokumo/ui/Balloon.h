@@ -38,6 +38,11 @@ struct TBalloonLayout {
 // first five, which hangs below its point instead of above it.
 TBalloonLayout BalloonLayout(int style, bool firstRows = false);
 
+// `layout` with the body, the text and the window `extra` px taller: the
+// check box and link stay at the body's bottom, a tail below the body moves
+// down with it. For a caller's text longer than the style's room.
+TBalloonLayout GrownBalloonLayout(const TBalloonLayout& layout, int extra);
+
 // The outline: a rounded rectangle (corner arcs 16 x 16) with a tail from
 // the top or bottom edge to the anchor.
 QPainterPath BalloonOutline(const QRect& body, const QPoint& anchor);
@@ -90,6 +95,8 @@ protected:
 
 private:
     TfrmBalloon(QWidget* owner, int style, bool firstRows, const TSettings& settings);
+    // Places the parts and the window's shape after the layout.
+    void ApplyLayout();
 
     int m_style;
     TBalloonLayout m_layout;

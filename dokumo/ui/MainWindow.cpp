@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,6 +275,7 @@ void TfrmMain::CreateControls() {
         m_context.Config->Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Mode"), m_context.Config->OcrMode);
         if (m_driver) m_driver->SetRecognition(RecognitionChoice());
     });
+    connect(btnOCRInfo, &QToolButton::clicked, this, &TfrmMain::ShowOcrHint);
 
     fstmrReg = new QTimer(this);
     fstmrReg->setObjectName(QStringLiteral("fstmrReg"));
@@ -302,8 +304,14 @@ void TfrmMain::CreateControls() {
         const QScopeGuard closed([this] { m_optionsOpen = false; });
         TfrmOptions options(m_job.get(), [this] {
             if (m_context.Customization) OpenCustomization(m_context.Customization->HelpOnlinePage);
-        }, this);
+        }, this, m_context.Config);
         if (options.exec() != QDialog::Accepted) return;
+        // The dialog kept the recognition settings: the box and the run follow.
+        {
+            const QSignalBlocker quiet(fscbOCRSwicth);
+            fscbOCRSwicth->setChecked(RecognitionChoice().Mode != kRecognitionOff);
+        }
+        if (m_driver) m_driver->SetRecognition(RecognitionChoice());
         try {
             SaveFormatSettings(m_context.Config->Ini(), *m_job);
         } catch (const EDokumoError& e) {
@@ -1510,8 +1518,21 @@ void TfrmMain::ShowScannedHint(TFileListItem* item) {
     HideScannedHint();
     QWidget* icon = item->View()->IconButton();
     const QPoint spot = icon->mapToGlobal(QPoint(icon->width() - 9, icon->height() - 18));
-    m_scannedHint = TfrmBalloon::ShowBalloon(this, T("sIsScanPDF", "This is a scanned PDF."), spot, bsScannedHint,
-                                             BalloonSettingsOf(m_context));
+    const QString text = RecognitionChoice().Mode == kRecognitionOff
+                             ? T("sIsScanPDF", "This is a scanned PDF.")
+                             : T("sIsScanPDFOCR", "Scanned PDF: its text will be recognized.");
+    m_scannedHint = TfrmBalloon::ShowBalloon(this, text, spot, bsScannedHint, BalloonSettingsOf(m_context));
+}
+
+void TfrmMain::ShowOcrHint() {
+    if (m_ocrHint) m_ocrHint->close();
+    // The hint stands above the button, its tail on the button's top.
+    const QPoint spot = btnOCRInfo->mapToGlobal(QPoint(btnOCRInfo->width() / 2, 0));
+    m_ocrHint = TfrmBalloon::ShowBalloon(this,
+                                         T("sOCRHint", "Text recognition (OCR) reads the text of scanned pages, so the "
+                                                       "converted document can be edited. Untick the box to keep "
+                                                       "the pages as pictures."),
+                                         spot, bsOcrHint, BalloonSettingsOf(m_context));
 }
 
 void TfrmMain::HideScannedHint() {

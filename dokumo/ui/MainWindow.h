@@ -95,6 +95,9 @@ public:
     // The balloons now shown (null when none).
     TfrmBalloon* PasswordNote() const { return m_passwordNote; }
     TfrmBalloon* ScannedHint() const { return m_scannedHint; }
+    TfrmBalloon* OcrHint() const { return m_ocrHint; }
+    // The OCR hint over the info button beside the OCR box.
+    void ShowOcrHint();
 
     bool Adding() const { return m_adding; }
     // Convert while idle, Cancel while converting (the button's handler).
@@ -246,4 +249,5 @@ private:
     int m_pagesRow = -1;
     QPointer<TfrmBalloon> m_passwordNote;
     QPointer<TfrmBalloon> m_scannedHint;
+    QPointer<TfrmBalloon> m_ocrHint;
 };

@@ -14,15 +14,21 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QGridLayout>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include "convert/Recognition.h"
+#include "jobs/DokumoError.h"
 #include "jobs/DokumoProj.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
+#include "shell/ProductConfig.h"
+#include "shell/RunLog.h"
 #include "ui/MessageBox.h"
 #include "ui/Skin.h"
 
@@ -119,12 +125,13 @@ QString PicturesFolder() {
 
 }  // namespace
 
-TfrmOptions::TfrmOptions(TDokumoProj* job, std::function<void()> openHelp, QWidget* parent)
+TfrmOptions::TfrmOptions(TDokumoProj* job, std::function<void()> openHelp, QWidget* parent, TProductConfig* config)
     : QDialog(parent),
       m_excel(job->ExcelSetting()),
       m_epub(job->EpubSetting()),
       m_html(job->HtmlSetting()),
       m_image(job->ImageSetting()),
+      m_config(config),
       m_openHelp(std::move(openHelp)) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Advanced Settings"));
@@ -137,6 +144,7 @@ TfrmOptions::TfrmOptions(TDokumoProj* job, std::function<void()> openHelp, QWidg
     BuildEpubPage();
     BuildImagePage();
     BuildHtmlPage();
+    BuildOcrPage();
     BuildButtons();
     BuildLayout();
 
@@ -178,6 +186,7 @@ void TfrmOptions::BuildSideButtons() {
         {&btnEpub, "btnEpub", "btnEpubGlyph", opEpub},
         {&btnImage, "btnImage", "btnImageGlyph", opImage},
         {&btnHtml, "btnHtml", "btnHtmlGlyph", opHtml},
+        {&btnOcr, "btnOcr", "btnOcrGlyph", opOcr},
     };
     m_sideButtons = new QButtonGroup(this);
     m_sideButtons->setExclusive(true);
@@ -321,6 +330,63 @@ void TfrmOptions::BuildHtmlPage() {
     column->addStretch(1);
 }
 
+void TfrmOptions::BuildOcrPage() {
+    QWidget* page = NewPage(pcOptions, "tsOcr");
+    rdOcrAuto = MakeRadio(page, "rdOcrAuto", "Recognize the text of scanned pages");
+    rdOcrAll = MakeRadio(page, "rdOcrAll", "Recognize the text of every page");
+    rdOcrOff = MakeRadio(page, "rdOcrOff", "Keep scanned pages as pictures");
+    auto* mode = new QButtonGroup(page);
+    for (QRadioButton* radio : {rdOcrAuto, rdOcrAll, rdOcrOff}) mode->addButton(radio);
+    connect(mode, &QButtonGroup::buttonToggled, this, [this] { ApplyEnablingRules(); });
+
+    // The models the engine can use, two to a row; the list scrolls when
+    // many are installed.
+    auto* languages = new QScrollArea(page);
+    languages->setObjectName(QStringLiteral("sbOcrLanguages"));
+    languages->setFrameShape(QFrame::NoFrame);
+    languages->setWidgetResizable(true);
+    languages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* boxes = new QWidget(languages);
+    boxes->setObjectName(QStringLiteral("pnlOcrLanguages"));
+    auto* grid = new QGridLayout(boxes);
+    grid->setContentsMargins(kIndent, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    const QStringList installed = InstalledRecognitionLanguages();
+    for (qsizetype i = 0; i < installed.size(); ++i) {
+        auto* box = new QCheckBox(RecognitionLanguageTitle(installed[i]), boxes);
+        box->setObjectName(QStringLiteral("cbOcr_") + installed[i]);
+        box->setProperty("model", installed[i]);
+        grid->addWidget(box, int(i / 2), int(i % 2));
+        m_ocrLanguages << box;
+    }
+    if (installed.isEmpty()) {
+        lblOcrNoLanguages = new QLabel(boxes);
+        lblOcrNoLanguages->setObjectName(QStringLiteral("lblOcrNoLanguages"));
+        lblOcrNoLanguages->setWordWrap(true);
+        grid->addWidget(lblOcrNoLanguages, 0, 0, 1, 2);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(grid->rowCount(), 1);
+    languages->setWidget(boxes);
+    // The list lies on the page, not in a box of its own.
+    languages->viewport()->setAutoFillBackground(false);
+    boxes->setAutoFillBackground(false);
+    languages->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, #pnlOcrLanguages { background: transparent; }"));
+
+    QVBoxLayout* column = ColumnOf(page);
+    column->addWidget(MakeTitleBar(page, "lblTitleOcr", "Text Recognition (OCR)"));
+    column->addSpacing(4);
+    column->addWidget(rdOcrAuto);
+    column->addWidget(rdOcrAll);
+    column->addWidget(rdOcrOff);
+    column->addSpacing(14);
+    column->addWidget(MakeTitleBar(page, "lblTitleOcrLanguages", "Recognition Languages"));
+    column->addSpacing(4);
+    column->addWidget(languages, 1);
+}
+
 void TfrmOptions::BuildButtons() {
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -338,7 +404,7 @@ void TfrmOptions::BuildLayout() {
     auto* sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(0);
-    for (QPushButton* b : {btnExcel, btnEpub, btnImage, btnHtml}) sideColumn->addWidget(b);
+    for (QPushButton* b : {btnExcel, btnEpub, btnImage, btnHtml, btnOcr}) sideColumn->addWidget(b);
     sideColumn->addStretch(1);
 
     auto* body = new QFrame(this);
@@ -373,6 +439,9 @@ void TfrmOptions::ApplyKeyTexts() {
     btnEpub->setText(T("sOptionEPUB", "EPUB"));
     btnImage->setText(T("sOptionImage", "Images"));
     btnHtml->setText(T("sOptionHtml", "HTML"));
+    btnOcr->setText(T("sOptionOCR", "OCR"));
+    if (lblOcrNoLanguages)
+        lblOcrNoLanguages->setText(T("sOcrNoLanguages", "No recognition languages are installed."));
     imgCombineHelp->setToolTip(T("sCombineHelp", "All pages of the PDF are put into one worksheet."));
     imgCoverHelp->setToolTip(T("sAddCoverHelp", "The picture you choose becomes the cover of the book."));
 }
@@ -398,6 +467,13 @@ void TfrmOptions::LoadSettings() {
     cbbImageStyle->setCurrentIndex(type >= 0 && type < cbbImageStyle->count() ? type : 0);
     cbHyperLink->setChecked(!m_html->HyperLink());
     cbOnlySaveText->setChecked(m_html->GenImage());
+    // Recognition as the configuration has it; the defaults without one.
+    const TRecognitionChoice ocr = m_config ? RecognitionChoiceFromSettings(m_config->OcrMode, m_config->OcrLanguages,
+                                                                            m_config->DefLanguage)
+                                            : TRecognitionChoice{kRecognitionAuto, InterfaceRecognitionLanguages(QString())};
+    (ocr.Mode == kRecognitionOff ? rdOcrOff : ocr.Mode == kRecognitionOn ? rdOcrAll : rdOcrAuto)->setChecked(true);
+    const QStringList chosen = ocr.Languages.split(u'+');
+    for (QCheckBox* box : m_ocrLanguages) box->setChecked(chosen.contains(box->property("model").toString()));
 }
 
 void TfrmOptions::SaveSettings() {
@@ -413,6 +489,22 @@ void TfrmOptions::SaveSettings() {
     // "Ignore Images" ticked means GenImage true, whatever the name says.
     m_html->SetGenImage(cbOnlySaveText->isChecked());
     m_html->SetHyperLink(!cbHyperLink->isChecked());
+    if (!m_config) return;
+    m_config->OcrMode = RecognitionModeName(rdOcrOff->isChecked()   ? kRecognitionOff
+                                            : rdOcrAll->isChecked() ? kRecognitionOn
+                                                                    : kRecognitionAuto);
+    // In the order of the boxes; none ticked keeps the interface
+    // language's models (an empty value).
+    QStringList languages;
+    for (const QCheckBox* box : m_ocrLanguages)
+        if (box->isChecked()) languages << box->property("model").toString();
+    m_config->OcrLanguages = languages.join(u'+');
+    try {
+        m_config->Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Mode"), m_config->OcrMode);
+        m_config->Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Languages"), m_config->OcrLanguages);
+    } catch (const EDokumoError& e) {
+        RunLog::WriteLog(e.Message());  // the choice holds for this run
+    }
 }
 
 void TfrmOptions::ApplyEnablingRules() {
@@ -425,6 +517,8 @@ void TfrmOptions::ApplyEnablingRules() {
     const bool cover = rbBookCover->isChecked();
     edtEpubAddCover->setEnabled(cover);
     btnAddCover->setEnabled(cover);
+    // Languages matter only while recognition runs.
+    for (QCheckBox* box : m_ocrLanguages) box->setEnabled(!rdOcrOff->isChecked());
 }
 
 void TfrmOptions::ChooseCover() {

@@ -1,6 +1,7 @@
 // The options dialog (TfrmOptions): the advanced settings of the Excel,
-// EPUB, image and HTML outputs of a job. It edits the job's four setting
-// objects in place and changes them only when the user presses OK; Cancel,
+// EPUB, image and HTML outputs of a job, and text recognition. It edits the
+// job's four setting objects in place and the [OCR] settings of the
+// configuration, and changes them only when the user presses OK; Cancel,
 // Esc and the close button leave them as they were.
 //
 // UI thread only.
@@ -25,6 +26,7 @@ class QRadioButton;
 class QStackedWidget;
 class QVBoxLayout;
 class TDokumoProj;
+class TProductConfig;
 class TPDFToExcelSetting;
 class TPDFToHtmlSetting;
 class TPDFToImageSetting;
@@ -34,12 +36,15 @@ class TfrmOptions : public QDialog, public TLanguageAware {
     Q_OBJECT
 public:
     // The pages, in the order of the side buttons.
-    enum TOptionPage : int { opExcel = 0, opEpub = 1, opImage = 2, opHtml = 3 };
+    enum TOptionPage : int { opExcel = 0, opEpub = 1, opImage = 2, opHtml = 3, opOcr = 4 };
 
     // Builds and translates the dialog on the job's setting objects (not
     // owned; the job must outlive the dialog) and chooses the page of the
     // job's output format. `openHelp` opens the help page (F1); may be empty.
-    TfrmOptions(TDokumoProj* job, std::function<void()> openHelp, QWidget* parent = nullptr);
+    // `config` (not owned) gives and keeps the text recognition settings;
+    // without it the page shows the defaults and OK keeps nothing of it.
+    TfrmOptions(TDokumoProj* job, std::function<void()> openHelp, QWidget* parent = nullptr,
+                TProductConfig* config = nullptr);
 
     // Word, Excel, PowerPoint and Text show the Excel page.
     static TOptionPage PageOfFormat(TFileFormat format);
@@ -61,6 +66,7 @@ private:
     void BuildEpubPage();
     void BuildImagePage();
     void BuildHtmlPage();
+    void BuildOcrPage();
     void BuildButtons();
     void BuildLayout();
     void ApplyKeyTexts();
@@ -76,6 +82,7 @@ private:
     TPDFtoEPUBSetting* m_epub;
     TPDFToHtmlSetting* m_html;
     TPDFToImageSetting* m_image;
+    TProductConfig* m_config;
     std::function<void()> m_openHelp;
     QString m_coverPath;
 
@@ -83,6 +90,7 @@ private:
     QPushButton* btnEpub = nullptr;
     QPushButton* btnImage = nullptr;
     QPushButton* btnHtml = nullptr;
+    QPushButton* btnOcr = nullptr;
     QButtonGroup* m_sideButtons = nullptr;
     QStackedWidget* pcOptions = nullptr;
 
@@ -109,6 +117,13 @@ private:
     // HTML
     QCheckBox* cbHyperLink = nullptr;
     QCheckBox* cbOnlySaveText = nullptr;
+    // Text recognition: when it runs, and one box per installed language
+    // model (object name "cbOcr_" + the model).
+    QRadioButton* rdOcrAuto = nullptr;
+    QRadioButton* rdOcrAll = nullptr;
+    QRadioButton* rdOcrOff = nullptr;
+    QList<QCheckBox*> m_ocrLanguages;
+    QLabel* lblOcrNoLanguages = nullptr;
 
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;

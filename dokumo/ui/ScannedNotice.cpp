@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "convert/Recognition.h"
 #include "jobs/DokumoError.h"
 #include "lang/FormTranslator.h"
 #include "lang/LanguageMgr.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kWidth = 440;
-constexpr int kHeight = 176;
+constexpr int kHeight = 196;
 constexpr int kShortLimit = 18;
 constexpr int kButtonPadding = 40;  // Continue: its caption plus this
 constexpr int kButtonRight = 60;    // Continue's left: this plus its caption from the right edge
@@ -35,9 +36,17 @@ void TScanedPDFForm::Retranslate() {
     setWindowTitle(QApplication::applicationDisplayName());
     lblFileName->setText(LangText(QStringLiteral("sScanedPDF1"), QStringLiteral("\"%s\" is a scanned PDF."))
                              .replace(QLatin1String("%s"), ShortScannedName(m_fileName)));
-    lblNote->setText(LangText(QStringLiteral("sScanedPDF2"),
-                              QStringLiteral("Its pages are pictures. The converted document will contain the "
-                                             "pictures, not editable text.")));
+    // What the conversion will make of the pictures: their text while
+    // recognition is on, else the pictures as they are.
+    int32_t mode = kRecognitionAuto;
+    if (RecognitionModeFromName(m_config.OcrMode, mode) && mode == kRecognitionOff)
+        lblNote->setText(LangText(QStringLiteral("sScanedPDF2"),
+                                  QStringLiteral("Its pages are pictures. The converted document will contain the "
+                                                 "pictures, not editable text.")));
+    else
+        lblNote->setText(LangText(QStringLiteral("sScanedPDF2OCR"),
+                                  QStringLiteral("Its pages are pictures. Their text will be recognized (OCR), so "
+                                                 "the converted document can be edited.")));
     cbDontRemind->setText(LangText(QStringLiteral("sDontRemind"), QStringLiteral("Don't remind me again")));
     btnContinue->setText(LangText(QStringLiteral("sContinue"), QStringLiteral("Continue")));
     PlaceContinue();
@@ -55,12 +64,16 @@ TScanedPDFForm::TScanedPDFForm(QWidget* owner, const QString& fileName, TProduct
     imgScan->setGeometry(20, 22, 44, 52);
     lblFileName = new QLabel(this);
     lblFileName->setObjectName(QStringLiteral("lblFileName"));
-    lblFileName->setGeometry(80, 20, kWidth - 100, 24);
+    // Two lines: a name of 18 characters with the sentence around it may
+    // not fit one in every language.
+    lblFileName->setWordWrap(true);
+    lblFileName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFileName->setGeometry(80, 16, kWidth - 100, 46);
     lblNote = new QLabel(this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
     lblNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblNote->setGeometry(80, 50, kWidth - 100, 56);
+    lblNote->setGeometry(80, 64, kWidth - 100, 66);
     cbDontRemind = new QCheckBox(this);
     cbDontRemind->setObjectName(QStringLiteral("cbDontRemind"));
     btnContinue = new QPushButton(this);
@@ -86,7 +99,12 @@ void TScanedPDFForm::PlaceContinue() {
     const int caption = btnContinue->fontMetrics().horizontalAdvance(btnContinue->text());
     const int height = std::max(32, btnContinue->sizeHint().height());
     const int bottom = height + 16;
-    btnContinue->setGeometry(width() - kButtonRight - caption, this->height() - bottom, caption + kButtonPadding, height);
+    // A short caption still gets the button's least width (the skin's),
+    // its right edge where a caption-wide button would have it.
+    const int buttonWidth =
+        std::max({caption + kButtonPadding, btnContinue->minimumWidth(), btnContinue->minimumSizeHint().width()});
+    const int right = width() - kButtonRight + kButtonPadding;
+    btnContinue->setGeometry(right - buttonWidth, this->height() - bottom, buttonWidth, height);
     cbDontRemind->setGeometry(20, this->height() - bottom, std::max(0, btnContinue->x() - 32), height);
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -253,15 +254,20 @@ private slots:
 
     // Scanned files get their icon and one notice each; its box switches
     // the notice off in Config.ini at once, so the next batch shows none.
+    // The note tells what the conversion makes of the pictures: their text
+    // while recognition is on (the first batch), the pictures when it is off.
     void scannedNotices() {
         m_env->Config().ShowScanForm = true;
+        const auto restore = qScopeGuard([this] { m_env->Config().OcrMode = QStringLiteral("auto"); });
+        m_env->Config().OcrMode = QStringLiteral("auto");
         TModalSteps steps;
-        QStringList shownNames;
+        QStringList shownNames, notes;
         bool continuePlaced = false;
         steps.Add([&](QDialog* d) {
             auto* notice = qobject_cast<TScanedPDFForm*>(d);
             QVERIFY(notice);
             shownNames << notice->FileNameLabel()->text();
+            notes << notice->NoteLabel()->text();
             QCOMPARE(notice->windowTitle(), m_env->Config().AppTitle);
             QPushButton* button = notice->ContinueButton();
             const int caption = button->fontMetrics().horizontalAdvance(button->text());
@@ -273,6 +279,7 @@ private slots:
             auto* notice = qobject_cast<TScanedPDFForm*>(d);
             QVERIFY(notice);
             shownNames << notice->FileNameLabel()->text();
+            notes << notice->NoteLabel()->text();
             QCOMPARE(notice->DontRemindBox()->text(), QStringLiteral("Don't remind me again"));
             notice->DontRemindBox()->click();
             QTest::mouseClick(notice->ContinueButton(), Qt::LeftButton);
@@ -283,6 +290,15 @@ private slots:
         QVERIFY(continuePlaced);
         QCOMPARE(shownNames, QStringList({QStringLiteral("\"scanned…-ocr.pdf\" is a scanned PDF."),
                                           QStringLiteral("\"scanned…gray.pdf\" is a scanned PDF.")}));
+        const QString recognised = QStringLiteral(
+            "Its pages are pictures. Their text will be recognized (OCR), so the converted document can be edited.");
+        QCOMPARE(notes, QStringList({recognised, recognised}));
+        {
+            m_env->Config().OcrMode = QStringLiteral("off");
+            TScanedPDFForm off(m_window.get(), QStringLiteral("a.pdf"), m_env->Config());
+            QCOMPARE(off.NoteLabel()->text(), QStringLiteral("Its pages are pictures. The converted document will "
+                                                             "contain the pictures, not editable text."));
+        }
         QCOMPARE(List()->Item(RowOf(kScanned))->IconSkin(), QStringLiteral("btnPDFIconScan"));
         QCOMPARE(List()->Item(RowOf(kOnePage))->IconSkin(), QStringLiteral("btnPDFIcon"));
         QCOMPARE(List()->Item(RowOf(kScanned2))->IconSkin(), QStringLiteral("btnPDFIconScan"));
@@ -366,6 +382,28 @@ private slots:
         QTRY_VERIFY(balloon.isNull());
     }
 
+    // A text taller than the style's room grows the body and the window;
+    // the tail below stays at the body's bottom, the link above it.
+    void grownBalloon() {
+        const TBalloonLayout hint = GrownBalloonLayout(BalloonLayout(bsScannedHint), 6);
+        QCOMPARE(hint.Body, QRect(0, 0, 150, 46));
+        QCOMPARE(hint.Anchor, QPoint(10, 56));
+        QCOMPARE(hint.Window, QSize(160, 66));
+        QCOMPARE(hint.Label.height(), 36);
+        const TBalloonLayout ocr = BalloonLayout(bsOcrHint), grown = GrownBalloonLayout(ocr, 14);
+        QCOMPARE(grown.Link, ocr.Link.translated(0, 14));
+        QCOMPARE(grown.Body.bottom() - grown.Link.bottom(), ocr.Body.bottom() - ocr.Link.bottom());
+        // Japanese in the scanned hint needs two lines of its taller face.
+        QPointer<TfrmBalloon> balloon = TfrmBalloon::ShowBalloon(
+            m_window.get(), QStringLiteral("スキャンされた PDF です。文字を認識します。"), QPoint(300, 300), bsScannedHint, {});
+        const QFontMetrics metrics(balloon->TextLabel()->font());
+        const QRect need = metrics.boundingRect(QRect(0, 0, balloon->TextLabel()->width(), 1000),
+                                                Qt::AlignLeft | Qt::TextWordWrap, balloon->TextLabel()->text());
+        QVERIFY(need.height() <= balloon->TextLabel()->height());
+        QCOMPARE(balloon->pos() + balloon->Layout().Anchor, QPoint(300, 300));
+        balloon->close();
+    }
+
     void balloonColors_data() {
         QTest::addColumn<int>("product");
         QTest::addColumn<QColor>("pen");
@@ -438,7 +476,20 @@ private slots:
 
     // Hovering a scanned file's icon: the scanned hint, its tail 9 px left
     // of the icon's right edge and 18 px above its bottom; leaving closes it.
+    // It says what the conversion makes of the pictures: their text while
+    // recognition is on, the pictures when it is off.
+    void scannedHintOnHover_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("auto") << "auto" << "Scanned PDF: its text will be recognized.";
+        QTest::newRow("on") << "on" << "Scanned PDF: its text will be recognized.";
+        QTest::newRow("off") << "off" << "This is a scanned PDF.";
+    }
     void scannedHintOnHover() {
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        const auto restore = qScopeGuard([this] { m_env->Config().OcrMode = QStringLiteral("auto"); });
+        m_env->Config().OcrMode = mode;
         QCOMPARE(m_window->AddFiles({CorpusFile(kOnePage), CorpusFile(kScanned)}), 2);
         const int scanned = RowOf(kScanned), plain = RowOf(kOnePage);
         TFileListItem* row = List()->Item(scanned);
@@ -448,11 +499,34 @@ private slots:
         QPointer<TfrmBalloon> hint = m_window->ScannedHint();
         QVERIFY(hint);
         QCOMPARE(hint->Style(), 4);
-        QCOMPARE(hint->TextLabel()->text(), QStringLiteral("This is a scanned PDF."));
+        QCOMPARE(hint->TextLabel()->text(), text);
         QWidget* icon = row->View()->IconButton();
         QCOMPARE(hint->pos() + hint->Layout().Anchor, icon->mapToGlobal(QPoint(icon->width() - 9, icon->height() - 18)));
         emit List()->ItemIconMouseLeave(row, scanned);
         QTRY_VERIFY(hint.isNull());
+    }
+
+    // The info button beside the OCR box: the OCR hint above it, its tail
+    // on the button's top, with the link to the customization's OCR page.
+    void ocrInfoButtonShowsHint() {
+        m_window->Context().Customization->C3 = QStringLiteral("https://example.org/ocr");
+        const auto restore = qScopeGuard([this] { m_window->Context().Customization->C3.clear(); });
+        auto* info = Child<QToolButton>("btnOCRInfo");
+        QVERIFY(info->isVisible());
+        QTest::mouseClick(info, Qt::LeftButton);
+        QPointer<TfrmBalloon> hint = m_window->OcrHint();
+        QVERIFY(hint);
+        QCOMPARE(hint->Style(), int(bsOcrHint));
+        QVERIFY(hint->TextLabel()->text().startsWith(QStringLiteral("Text recognition (OCR) reads the text")));
+        QVERIFY(hint->MoreLink()->isVisible());
+        QCOMPARE(hint->pos() + hint->Layout().Anchor, info->mapToGlobal(QPoint(info->width() / 2, 0)));
+        emit hint->MoreLink()->linkActivated(QStringLiteral("more"));
+        QCOMPARE(m_env->Opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/ocr"))}));
+        // A second click shows one hint, not two.
+        QTest::mouseClick(info, Qt::LeftButton);
+        QTRY_VERIFY(hint.isNull());
+        QVERIFY(m_window->OcrHint());
+        m_window->OcrHint()->close();
     }
 
     // The OCR hint's link opens the customization's OCR page.

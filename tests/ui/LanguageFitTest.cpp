@@ -35,6 +35,7 @@
 #include "ui/MainWindowEx.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PasswordDialog.h"
+#include "ui/ScannedNotice.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -263,7 +264,7 @@ private slots:
         {
             TfrmOptions options(window->Job(), {}, window.get());
             options.show();
-            for (int page = TfrmOptions::opExcel; page <= TfrmOptions::opHtml; ++page) {
+            for (int page = TfrmOptions::opExcel; page <= TfrmOptions::opOcr; ++page) {
                 options.findChild<QStackedWidget*>(QStringLiteral("pcOptions"))->setCurrentIndex(page);
                 check(&options);
             }
@@ -284,6 +285,25 @@ private slots:
             check(note);
             note->close();
         }
+        // The scanned hint and the scanned notice in both recognition modes,
+        // and the OCR hint of the info button.
+        for (const char* key : {"sIsScanPDF", "sIsScanPDFOCR"}) {
+            TfrmBalloon* hint = TfrmBalloon::ShowBalloon(window.get(), LangText(QLatin1String(key)), QPoint(300, 300),
+                                                         bsScannedHint, {});
+            check(hint);
+            hint->close();
+        }
+        window->ShowOcrHint();
+        QVERIFY(window->OcrHint());
+        check(window->OcrHint());
+        window->OcrHint()->close();
+        for (const char* mode : {"off", "auto"}) {
+            m_env->Config().OcrMode = QLatin1String(mode);
+            TScanedPDFForm notice(window.get(), QStringLiteral("scanned-page.pdf"), m_env->Config());
+            notice.show();
+            check(&notice);
+        }
+        m_env->Config().OcrMode = QStringLiteral("auto");
         {
             TErrorWindowContext context;
             context.ProgramFolder = m_env->AppDir();

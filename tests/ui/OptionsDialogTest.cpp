@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -383,6 +384,93 @@ private slots:
                  QStringLiteral("Each page into a single Excel sheet"));
         QCOMPARE(Child<QLabel>(&dialog, "imgCombineHelp")->toolTip(),
                  QStringLiteral("All pages of the PDF are put into one worksheet."));
+    }
+
+    // Text recognition: the installed models (where the engine finds them)
+    // as boxes, ticked as [OCR] Languages says; the mode as [OCR] Mode says.
+    // Off greys the languages out. Cancel keeps the settings; OK writes both
+    // into Config.ini, and the window's OCR box follows the mode.
+    void recognitionKeptInConfigOnOk() {
+        const QString models = m_env->Scratch() + QStringLiteral("/tessdata");
+        QVERIFY(QDir().mkpath(models));
+        for (const char* model : {"eng", "deu", "jpn", "osd"}) {
+            QFile file(models + u'/' + QLatin1String(model) + QStringLiteral(".traineddata"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray previous = qgetenv("TESSDATA_PREFIX");
+        qputenv("TESSDATA_PREFIX", models.toUtf8());
+        TProductConfig& config = m_env->Config();
+        const auto restore = qScopeGuard([&] {
+            if (previous.isNull()) qunsetenv("TESSDATA_PREFIX");
+            else qputenv("TESSDATA_PREFIX", previous);
+            config.OcrMode = QStringLiteral("auto");
+            config.OcrLanguages.clear();
+            config.Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Mode"), config.OcrMode);
+            config.Ini().WriteString(QStringLiteral("OCR"), QStringLiteral("Languages"), config.OcrLanguages);
+        });
+        config.OcrMode = QStringLiteral("auto");
+        config.OcrLanguages = QStringLiteral("deu+eng");
+        const auto boxes = [](TfrmOptions& dialog) {
+            QStringList shown;
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->objectName().startsWith(QLatin1String("cbOcr_")))
+                    shown << box->text() + (box->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"));
+            shown.sort();
+            return shown;
+        };
+        TDokumoProj job(ffPdf, ffWord);
+        {
+            TfrmOptions dialog(&job, {}, nullptr, &config);
+            Child<QPushButton>(&dialog, "btnOcr")->click();
+            QCOMPARE(dialog.CurrentPage(), TfrmOptions::opOcr);
+            QCOMPARE(Child<QPushButton>(&dialog, "btnOcr")->text(), QStringLiteral("OCR"));
+            QVERIFY(Child<QRadioButton>(&dialog, "rdOcrAuto")->isChecked());
+            QCOMPARE(boxes(dialog), QStringList({"Deutsch (deu) [x]", "English (eng) [x]", "日本語 (jpn) [ ]"}));
+            Child<QRadioButton>(&dialog, "rdOcrOff")->click();
+            QVERIFY(!Child<QCheckBox>(&dialog, "cbOcr_deu")->isEnabled());
+            Child<QRadioButton>(&dialog, "rdOcrAll")->click();
+            QVERIFY(Child<QCheckBox>(&dialog, "cbOcr_deu")->isEnabled());
+            Child<QCheckBox>(&dialog, "cbOcr_jpn")->click();
+            Child<QPushButton>(&dialog, "btnCancel")->click();
+        }
+        QCOMPARE(config.OcrMode, QStringLiteral("auto"));
+        QCOMPARE(config.OcrLanguages, QStringLiteral("deu+eng"));
+        {
+            TfrmOptions dialog(&job, {}, nullptr, &config);
+            Child<QRadioButton>(&dialog, "rdOcrAll")->click();
+            Child<QCheckBox>(&dialog, "cbOcr_jpn")->click();
+            Child<QCheckBox>(&dialog, "cbOcr_deu")->click();
+            Child<QPushButton>(&dialog, "btnOK")->click();
+        }
+        QCOMPARE(config.OcrMode, QStringLiteral("on"));
+        QCOMPARE(config.OcrLanguages, QStringLiteral("eng+jpn"));
+        {
+            const TIniFile saved(config.FileName());
+            QCOMPARE(saved.ReadString(QStringLiteral("OCR"), QStringLiteral("Mode"), QString()), QStringLiteral("on"));
+            QCOMPARE(saved.ReadString(QStringLiteral("OCR"), QStringLiteral("Languages"), QString()),
+                     QStringLiteral("eng+jpn"));
+        }
+
+        // From the window: off unticks its box, on ticks it and stays "on".
+        auto window = m_env->NewWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto closeWindow = qScopeGuard([&window] { window->close(); });
+        auto* box = Child<QCheckBox>(window.get(), "fscbOCRSwicth");
+        QVERIFY(box->isChecked());
+        QVERIFY(WithOptions(*window, [&](TfrmOptions& dialog) {
+            QVERIFY(Child<QRadioButton>(&dialog, "rdOcrAll")->isChecked());
+            Child<QRadioButton>(&dialog, "rdOcrOff")->click();
+            Child<QPushButton>(&dialog, "btnOK")->click();
+        }));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(config.OcrMode, QStringLiteral("off"));
+        QVERIFY(WithOptions(*window, [&](TfrmOptions& dialog) {
+            Child<QRadioButton>(&dialog, "rdOcrAll")->click();
+            Child<QPushButton>(&dialog, "btnOK")->click();
+        }));
+        QVERIFY(box->isChecked());
+        QCOMPARE(config.OcrMode, QStringLiteral("on"));
     }
 
     // From the window: opens once at a time; Cancel changes nothing and the

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "ui/Balloon.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PasswordDialog.h"
+#include "ui/ScannedNotice.h"
 #include "UiTestSupport.h"
 
 class ScreenshotTest : public QObject {
@@ -74,6 +76,41 @@ private:
             step(dialog);
         });
         timer->start();
+    }
+
+    // The parts that speak of text recognition, in the window's language:
+    // the options page, the OCR hint, the scanned hint and the scanned
+    // notice (recognition on).
+    void SaveRecognitionWindows(TfrmMainExEX* window, const char* code) {
+        const auto name = [code](const char* what) {
+            return QStringLiteral("%1-%2.png").arg(QLatin1String(what), QLatin1String(code)).toLatin1();
+        };
+        {
+            TfrmOptions options(window->Job(), {}, window, &m_env->Config());
+            options.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&options));
+            options.findChild<QPushButton*>(QStringLiteral("btnOcr"))->click();
+            QTest::qWait(100);
+            QVERIFY(Save(&options, name("options-ocr").constData()));
+        }
+        window->ShowOcrHint();
+        QPointer<TfrmBalloon> hint = window->OcrHint();
+        QVERIFY(hint);
+        QVERIFY(QTest::qWaitForWindowExposed(hint.data()));
+        QTest::qWait(100);
+        QVERIFY(SaveOver(window, hint, name("ocr-balloon").constData()));
+        hint->close();
+        QPointer<TfrmBalloon> scanned = TfrmBalloon::ShowBalloon(
+            window, LangText(QStringLiteral("sIsScanPDFOCR")), window->mapToGlobal(QPoint(120, 200)), bsScannedHint, {});
+        QVERIFY(QTest::qWaitForWindowExposed(scanned.data()));
+        QTest::qWait(100);
+        QVERIFY(SaveOver(window, scanned, name("scanned-balloon").constData()));
+        scanned->close();
+        TScanedPDFForm notice(window, QStringLiteral("scanned-office-scanner-ccitt-ocr.pdf"), m_env->Config());
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&notice));
+        QTest::qWait(100);
+        QVERIFY(SaveOver(window, &notice, name("scanned-notice").constData()));
     }
 
 private slots:
@@ -195,7 +232,7 @@ private slots:
             painter.drawRect(QRect(at, dialog->size()).adjusted(-1, -1, 0, 0));
             painter.end();
             saved = exposed && shot.save(Artifact("options-dialog.png"));
-            for (const char* page : {"btnEpub", "btnImage", "btnHtml"}) {
+            for (const char* page : {"btnEpub", "btnImage", "btnHtml", "btnOcr"}) {
                 dialog->findChild<QPushButton*>(QLatin1String(page))->click();
                 QTest::qWait(50);
                 saved = Save(dialog, (QByteArray("options-dialog-") + (page + 3) + ".png").toLower().constData()) && saved;
@@ -281,6 +318,7 @@ private slots:
             window->findChild<QLineEdit*>(QStringLiteral("btnOutputPath"))->setText(m_env->OutDir());
             QTest::qWait(200);
             QVERIFY(Save(window.get(), qPrintable(QStringLiteral("window-%1.png").arg(QLatin1String(code)))));
+            if (qstrcmp(code, "CHS") != 0) SaveRecognitionWindows(window.get(), code);
             m_env->Answer = [](const TMessageBoxCall&) { return static_cast<int>(mrYes); };
             window->close();
         }

@@ -49,8 +49,25 @@ struct TPlacedTable {
     const TFmtTable* table = nullptr;
 };
 
-// Lines and tables of a page, outside tables for the lines.
-void Collect(const TFmtData* node, std::vector<TLine>& lines, std::vector<TPlacedTable>& tables) {
+// A vertical rule drawn on the page: forms and statements draw their column
+// borders so, and the text between two rules belongs to one column.
+struct TVerticalRule {
+    float x = 0, top = 0, bottom = 0;
+};
+
+void CollectRules(const TFmtPath& path, std::vector<TVerticalRule>& rules) {
+    for (const TFmtDataPtr& segment : path.segments) {
+        if (!segment || segment->TypeCode() != kFmtLineTo) continue;
+        const auto& line = static_cast<const TFmtLineTo&>(*segment);
+        if (std::fabs(line.x1 - line.x0) <= 0.5f && std::fabs(line.y1 - line.y0) > 3.0f)
+            rules.push_back({(line.x0 + line.x1) / 2, std::min(line.y0, line.y1), std::max(line.y0, line.y1)});
+    }
+}
+
+// Lines and tables of a page, outside tables for the lines; the vertical
+// rules when `rules` is given.
+void Collect(const TFmtData* node, std::vector<TLine>& lines, std::vector<TPlacedTable>& tables,
+             std::vector<TVerticalRule>* rules = nullptr) {
     if (!node) return;
     const uint32_t code = node->TypeCode();
     if (code == kFmtTable) {
@@ -58,9 +75,13 @@ void Collect(const TFmtData* node, std::vector<TLine>& lines, std::vector<TPlace
         tables.push_back({table.box.y, &table});
         return;
     }
+    if (code == kFmtPolyline || code == kFmtPolygon) {
+        if (rules) CollectRules(static_cast<const TFmtPath&>(*node), *rules);
+        return;
+    }
     if (code != kFmtElemNode && code != kFmtPage) return;
     const auto& element = static_cast<const TFmtElemNode&>(*node);
-    if (element.subElement) Collect(element.subElement.get(), lines, tables);
+    if (element.subElement) Collect(element.subElement.get(), lines, tables, rules);
     if (element.elementType == kElemParagraph) {
         TLine line;
         line.top = element.box.y;
@@ -96,6 +117,14 @@ void Collect(const TFmtData* node, std::vector<TLine>& lines, std::vector<TPlace
             }
             pieces.push_back({placed && from < run.positionsX.size() ? run.positionsX[from] / 20.0f : run.box.x,
                               run.box.x + run.box.width, run.text.substr(from)});
+            // A piece's extent is that of its characters: blanks before or
+            // after them would stretch it over the next column.
+            if (placed) {
+                const size_t lead = run.text.find_first_not_of(u' ');
+                const size_t end = run.text.find_last_not_of(u' ') + 1;
+                if (lead < run.positionsX.size()) pieces.front().x = run.positionsX[lead] / 20.0f;
+                if (end < run.positionsX.size()) pieces.back().right = run.positionsX[end] / 20.0f;
+            }
             for (size_t k = 0; k < pieces.size(); ++k) {
                 const float x = k == 0 ? std::min(pieces[k].x, run.box.x + run.box.width) : pieces[k].x;
                 const float gap = x - lastRight;
@@ -113,7 +142,7 @@ void Collect(const TFmtData* node, std::vector<TLine>& lines, std::vector<TPlace
         if (!line.segments.empty()) lines.push_back(std::move(line));
         return;
     }
-    for (const TFmtDataPtr& child : element.children) Collect(child.get(), lines, tables);
+    for (const TFmtDataPtr& child : element.children) Collect(child.get(), lines, tables, rules);
 }
 
 std::string Trimmed(std::string text) {
@@ -315,7 +344,8 @@ int32_t TExcelProducer::PutPage(int32_t pageNumber, TFmtPage* page, IErrorSink**
     if (!page) return 0;
     std::vector<TLine> lines;
     std::vector<TPlacedTable> tables;
-    Collect(page, lines, tables);
+    std::vector<TVerticalRule> rules;
+    Collect(page, lines, tables, &rules);
 
     lxw_worksheet* sheet = m_oneSheet ? m_combined : nullptr;
     if (!sheet) {
@@ -332,28 +362,116 @@ int32_t TExcelProducer::PutPage(int32_t pageNumber, TFmtPage* page, IErrorSink**
         return 1;
     }
 
-    // Text columns of this page: the spans of the pieces of lines with more
-    // than one piece, overlapping spans joined (right-aligned numbers of a
-    // column overlap though their starts differ).
+    // Text columns of this page, from the pieces of lines with more than
+    // one piece. A piece between two vertical rules stands for the space
+    // between them (a heading centred over right-aligned figures shares
+    // their column); others for their own extent.
+    auto spanOf = [&](const TLine& line, const TSegment& segment, bool* ruled = nullptr) {
+        if (ruled) *ruled = false;
+        const float middle = (line.top + line.bottom) / 2;
+        const float left = segment.x, right = std::max(segment.x, segment.right);
+        float ruleLeft = -1e9f, ruleRight = 1e9f;
+        for (const TVerticalRule& rule : rules) {
+            if (rule.top > middle || rule.bottom < middle) continue;
+            if (rule.x <= left + 1.0f) ruleLeft = std::max(ruleLeft, rule.x);
+            else if (rule.x >= right - 1.0f) ruleRight = std::min(ruleRight, rule.x);
+            else return std::pair<float, float>(left, right);  // a rule through the text
+        }
+        if (ruleLeft <= -1e9f || ruleRight >= 1e9f) return std::pair<float, float>(left, right);
+        // Rules that hold several pieces of the line frame a group of columns.
+        for (const TSegment& other : line.segments) {
+            const float otherMiddle = (other.x + std::max(other.x, other.right)) / 2;
+            if (&other != &segment && otherMiddle > ruleLeft && otherMiddle < ruleRight)
+                return std::pair<float, float>(left, right);
+        }
+        if (ruled) *ruled = true;
+        return std::pair<float, float>(ruleLeft + 1.0f, ruleRight - 1.0f);
+    };
+    const auto overlaps = [](const std::pair<float, float>& a, const std::pair<float, float>& b) {
+        return a.first <= b.second + 1.0f && b.first <= a.second + 1.0f;
+    };
+    std::vector<const TLine*> tabular;
     std::vector<std::pair<float, float>> spans;
+    std::vector<std::pair<bool, std::pair<float, float>>> order;  // unruled?, span
     if (!m_tablesOnly)
         for (const TLine& line : lines)
-            if (line.segments.size() > 1)
-                for (const TSegment& s : line.segments) spans.push_back({s.x, std::max(s.x, s.right)});
-    std::sort(spans.begin(), spans.end());
+            if (line.segments.size() > 1) {
+                tabular.push_back(&line);
+                for (const TSegment& s : line.segments) {
+                    bool ruled = false;
+                    spans.push_back(spanOf(line, s, &ruled));
+                    order.push_back({!ruled, spans.back()});
+                }
+            }
+    // Spans between rules first, then the narrowest first: a span joins the
+    // one column it overlaps or starts one; a span over several columns
+    // joins none yet.
     std::vector<std::pair<float, float>> columns;
-    for (const auto& span : spans) {
-        if (!columns.empty() && span.first <= columns.back().second + 1.0f)
-            columns.back().second = std::max(columns.back().second, span.second);
-        else
-            columns.push_back(span);
+    {
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return b.first;
+            return a.second.second - a.second.first < b.second.second - b.second.first;
+        });
+        for (const auto& [unruled, span] : order) {
+            size_t hits = 0, hit = 0;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (overlaps(span, columns[c])) ++hits, hit = c;
+            if (hits == 0) columns.push_back(span);
+            if (hits == 1)
+                columns[hit] = {std::min(columns[hit].first, span.first), std::max(columns[hit].second, span.second)};
+        }
+        std::sort(columns.begin(), columns.end());
     }
-    auto columnOf = [&](const TSegment& segment) {
-        const float middle = (segment.x + std::max(segment.x, segment.right)) / 2;
+    auto hitsOf = [&](const std::pair<float, float>& span) {
+        std::vector<int> hits;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (overlaps(span, columns[c])) hits.push_back(int(c));
+        return hits;
+    };
+    // Two neighbouring columns stay apart when some line has a piece ending
+    // in the one and another starting in the other; a span over neighbours
+    // that no line holds apart joins them. So a note running across a
+    // form's columns leaves them, while a column of names of all lengths
+    // becomes one.
+    if (columns.size() > 1) {
+        std::vector<int> apart(columns.size(), 0);
+        for (const TLine* line : tabular) {
+            std::vector<bool> ends(columns.size(), false), starts(columns.size(), false);
+            for (const TSegment& segment : line->segments) {
+                const std::vector<int> hits = hitsOf(spanOf(*line, segment));
+                if (hits.empty()) continue;
+                starts[size_t(hits.front())] = true;
+                ends[size_t(hits.back())] = true;
+            }
+            for (size_t c = 0; c + 1 < columns.size(); ++c)
+                if (ends[c] && starts[c + 1]) ++apart[c];
+        }
+        std::vector<bool> join(columns.size(), false);
+        for (const auto& span : spans) {
+            const std::vector<int> hits = hitsOf(span);
+            for (size_t k = 1; k < hits.size(); ++k)
+                if (apart[size_t(hits[k - 1])] == 0) join[size_t(hits[k - 1])] = true;
+        }
+        std::vector<std::pair<float, float>> joined;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0 && join[c - 1])
+                joined.back().second = std::max(joined.back().second, columns[c].second);
+            else
+                joined.push_back(columns[c]);
+        }
+        columns = std::move(joined);
+    }
+    // The column of a piece: the one its span overlaps; among several, the
+    // one under its start (its end for a number: figures align right).
+    auto columnOf = [&](const TLine& line, const TSegment& segment) {
+        const std::vector<int> hits = hitsOf(spanOf(line, segment));
+        if (hits.size() == 1) return hits.front();
+        const bool number = ReadCellValue(segment.text).kind == TCellValue::TKind::kNumber;
+        const float at = number ? std::max(segment.x, segment.right) : segment.x;
         int before = 0;
         for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].first <= middle + kColumnSnap && middle <= columns[c].second + kColumnSnap) return int(c);
-            if (columns[c].second < segment.x) before = int(c) + 1;
+            if (columns[c].first <= at + kColumnSnap && at <= columns[c].second + kColumnSnap) return int(c);
+            if (columns[c].second < at) before = int(c) + 1;
         }
         return std::min(before, std::max(0, int(columns.size()) - 1));
     };
@@ -362,6 +480,14 @@ int32_t TExcelProducer::PutPage(int32_t pageNumber, TFmtPage* page, IErrorSink**
     // one height share a row.
     std::sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) { return a.top < b.top; });
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.top < b.top; });
+    // Column widths (about 5.25 pt to a character of the default font),
+    // the widest that a table or a text column gives.
+    std::vector<double> widths;
+    auto widen = [&](size_t column, float points) {
+        if (column >= size_t(kMaxColumns) || !(points > 0)) return;
+        if (widths.size() <= column) widths.resize(column + 1, 0);
+        widths[column] = std::max(widths[column], std::clamp(points / 5.25 + 1.5, 4.0, 120.0));
+    };
     size_t nextTable = 0;
     float rowBottom = -1e9f;
     bool rowOpen = false;
@@ -395,38 +521,63 @@ int32_t TExcelProducer::PutPage(int32_t pageNumber, TFmtPage* page, IErrorSink**
                     if (cell) height = std::max(height, static_cast<const TFmtShow&>(*cell).box.height);
                 if (height > 0 && first + int(r) < kMaxRows) worksheet_set_row(sheet, first + int(r), std::min(height, 409.0f), nullptr);
             }
+            if (!table.rows.empty())
+                for (size_t c = 0; c < table.rows.front().size(); ++c)
+                    if (const TFmtDataPtr& cell = table.rows.front()[c])
+                        widen(c, static_cast<const TFmtShow&>(*cell).box.width);
         }
         row = first + rows + 1;  // a blank row after the table
         rowBottom = -1e9f;
     };
-    for (const TLine& line : lines) {
-        while (nextTable < tables.size() && tables[nextTable].top <= line.top) writeTable(*tables[nextTable++].table);
-        if (m_tablesOnly) continue;
-        const float middle = (line.top + line.bottom) / 2;
-        if (rowOpen && middle > rowBottom) ++row, rowOpen = false;
-        if (row >= kMaxRows) break;
+    // The pieces of the open row, from every line at its height, written
+    // together in their order from the left: lines of one row may come
+    // from different paragraphs and must not overwrite each other.
+    struct TRowPiece {
+        float x;
+        int column;
+        const TSegment* segment;
+    };
+    std::vector<TRowPiece> rowPieces;
+    auto flushRow = [&]() {
+        std::stable_sort(rowPieces.begin(), rowPieces.end(), [](const TRowPiece& a, const TRowPiece& b) {
+            return a.column != b.column ? a.column < b.column : a.x < b.x;
+        });
         int previous = -1;
-        for (const TSegment& segment : line.segments) {
+        for (const TRowPiece& piece : rowPieces) {
             TCellStyle style;
-            style.run = segment.firstRun;
-            // Pieces of one line never share a cell, and keep their order.
-            const int column = std::max(columnOf(segment), previous + 1);
+            style.run = piece.segment->firstRun;
+            // Pieces of one row never share a cell, and keep their order.
+            const int column = std::max(piece.column, previous + 1);
             previous = column;
-            WriteCell(sheet, row, column, Trimmed(segment.text), FormatFor(style), m_dateFormat,
+            WriteCell(sheet, row, column, Trimmed(piece.segment->text), FormatFor(style), m_dateFormat,
                       m_percentFormat);
         }
+        rowPieces.clear();
+        ++row;
+        rowOpen = false;
+    };
+    for (const TLine& line : lines) {
+        while (nextTable < tables.size() && tables[nextTable].top <= line.top) {
+            if (rowOpen) flushRow();
+            writeTable(*tables[nextTable++].table);
+        }
+        if (m_tablesOnly) continue;
+        const float middle = (line.top + line.bottom) / 2;
+        if (rowOpen && middle > rowBottom) flushRow();
+        if (row >= kMaxRows) break;
+        for (const TSegment& segment : line.segments)
+            rowPieces.push_back({segment.x, columnOf(line, segment), &segment});
         rowBottom = rowOpen ? std::min(rowBottom, line.bottom) : line.bottom;
         rowOpen = true;
     }
-    if (rowOpen) ++row;
+    if (rowOpen) flushRow();
     while (nextTable < tables.size()) writeTable(*tables[nextTable++].table);
 
-    // Column widths from the columns' spans (about 5.25 pt to a character
-    // of the default font).
     if (!m_plainValues) {
-        for (size_t c = 0; c < columns.size() && c < size_t(kMaxColumns); ++c)
-            worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 std::clamp((columns[c].second - columns[c].first) / 5.25 + 1.5, 4.0, 120.0), nullptr);
+        for (size_t c = 0; c < columns.size(); ++c) widen(c, columns[c].second - columns[c].first);
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (widths[c] > 0)
+                worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
     }
     if (m_oneSheet) m_combinedRow = row + 1;
     return 1;
