@@ -104,6 +104,7 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     job.ImageSetting()->SetEachPageAsAnImage(!options.ExtractImages);
     TConvertOwner driver = CreateConverter(&job);
     if (driver) driver->SetRecognition(options.Recognition);
+    if (driver) driver->SetFlowParagraphs(options.FlowParagraphs);
     const QString ext = job.Setting()->OutFormat()->ExtName();
     if (!driver || !driver->Bound()) {
         const QString why = driver ? driver->BindError()

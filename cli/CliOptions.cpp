@@ -166,6 +166,10 @@ QString ParseCliOptions(const QStringList& args, TCliOptions& options) {
         } else if (name == QStringLiteral("--ocr")) {
             if (!takeValue() || !RecognitionModeFromName(value, options.Recognition.Mode))
                 return QStringLiteral("--ocr needs auto, on or off");
+        } else if (name == QStringLiteral("--layout")) {
+            if (!takeValue() || (value != QStringLiteral("flow") && value != QStringLiteral("exact")))
+                return QStringLiteral("--layout needs flow or exact");
+            options.FlowParagraphs = value == QStringLiteral("flow");
         } else if (name == QStringLiteral("--ocr-lang")) {
             if (!takeValue() || !IsRecognitionLanguageList(value))
                 return QStringLiteral("--ocr-lang needs language models joined by \"+\", such as eng+deu");
@@ -295,6 +299,10 @@ QString UsageText() {
         "                       that are scans, on reads every page (its own text\n"
         "                       is replaced), off keeps scans as pictures. A page\n"
         "                       read with too little confidence stays a picture.\n"
+        "  --layout MODE        Word output: exact (default) writes each line of\n"
+        "                       the PDF as a paragraph; flow writes the lines of\n"
+        "                       a paragraph as one paragraph that reflows when\n"
+        "                       edited.\n"
         "  --ocr-lang LANGS     language models joined by \"+\", e.g. eng+deu;\n"
         "                       default: the locale's language and English.\n"
         "                       Models not installed are left out.\n"

@@ -20,6 +20,7 @@ struct TCliOptions {
     int ImageType = 0;           // --image-type: 0 jpg, 1 bmp, 2 png, 3 gif, 4 tiff
     bool ExtractImages = false;  // --extract-images
     TRecognitionChoice Recognition;  // --ocr, --ocr-lang
+    bool FlowParagraphs = false;     // --layout flow (true) or exact
     bool Quiet = false;
     bool Help = false;
     bool Version = false;

@@ -102,6 +102,8 @@ bool Spawn(const TCliOptions& options, TWorker& worker) {
         args.push_back(types[options.ImageType >= 0 && options.ImageType <= 4 ? options.ImageType : 0]);
         if (options.ExtractImages) args.push_back("--extract-images");
     }
+    args.push_back("--layout");
+    args.push_back(options.FlowParagraphs ? "flow" : "exact");
     args.push_back("--ocr");
     args.push_back(RecognitionModeName(options.Recognition.Mode).toStdString());
     if (!options.Recognition.Languages.isEmpty()) {

@@ -94,6 +94,9 @@ public:
         std::lock_guard lock(m_recognitionMutex);
         m_recognition = choice;
     }
+    // Word output: lines of one paragraph written as one reflowing
+    // paragraph (true) or one paragraph per line, for the files from now on.
+    void SetFlowParagraphs(bool flow) { m_flowParagraphs = flow; }
 
     // Ends the sink connection and releases every engine object; stops a
     // run first. Called by TConvertOwner before the last release.
@@ -156,6 +159,7 @@ protected:
     std::atomic<int> m_savePages{1};
     int m_engineShare = 100;
     std::unique_ptr<TProgressThread> m_ticker;
+    std::atomic<bool> m_flowParagraphs{false};  // set on the UI thread, read where files open
 
 private:
     using TClock = std::chrono::steady_clock;

@@ -53,6 +53,7 @@ void TDokwordConvert::ApplySettings(TFileInfo& file) {
     page.pageCount = static_cast<int32_t>(file.PageList().size());
     page.path = m_target.c_str();
     SetParam(OutDoc(), kParamDocumentPage, reinterpret_cast<intptr_t>(&page));
+    SetParam(OutDoc(), kParamWordParagraphs, m_flowParagraphs ? 1 : 0);
 }
 
 void TDokwordConvert::RemoveOutput(const QString& path) {

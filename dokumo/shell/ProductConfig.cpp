@@ -94,6 +94,9 @@ void TProductConfig::LoadRest() {
     MutexName = m_ini.ReadString(kOther, QStringLiteral("MutexName"), QStringLiteral("VH_Dokword"));
     InFormat = ReadFormat(QStringLiteral("InFormat"), ffPdf);
     OutFormat = ReadFormat(QStringLiteral("OutFormat"), ffWord);
+    DocxLayout = m_ini.ReadString(kFormat, QStringLiteral("DocxLayout"), QStringLiteral("exact")) == QStringLiteral("flow")
+                     ? QStringLiteral("flow")
+                     : QStringLiteral("exact");
     ShowScanForm = m_ini.ReadBool(kOther, QStringLiteral("ShowScanForm"), true);
     OcrMode = m_ini.ReadString(kOcr, QStringLiteral("Mode"), QStringLiteral("auto"));
     OcrLanguages = m_ini.ReadString(kOcr, QStringLiteral("Languages"), QString());
@@ -106,6 +109,7 @@ void TProductConfig::Save() {
         {kOutput, QStringLiteral("CustomDir"), WithTrailingSeparator(CustomDir)},
         {kOther, QStringLiteral("InitDir"), InitDir},
         {kFormat, QStringLiteral("OutFormat"), FileFormatName(OutFormat)},
+        {kFormat, QStringLiteral("DocxLayout"), DocxLayout},
         {kOther, QStringLiteral("ShowScanForm"), flag(ShowScanForm)},
         {kOcr, QStringLiteral("Mode"), OcrMode},
         {kOcr, QStringLiteral("Languages"), OcrLanguages},

@@ -74,6 +74,9 @@ public:
     // [Format]
     TFileFormat InFormat = ffPdf;
     TFileFormat OutFormat = ffWord;
+    // Word output: "exact" (one paragraph per line) or "flow" (the lines of
+    // a paragraph reflow together).
+    QString DocxLayout = QStringLiteral("exact");
     // [OUTPUT]
     bool CustomPath = true;
     QString CustomDir;

@@ -597,6 +597,7 @@ void TfrmMain::CreateDriver() {
     m_driver = CreateConverter(m_job.get());
     if (m_driver) m_driver->SetWindow(&m_sink);
     if (m_driver) m_driver->SetRecognition(RecognitionChoice());
+    if (m_driver) m_driver->SetFlowParagraphs(m_context.Config->DocxLayout == QStringLiteral("flow"));
 }
 
 TRecognitionChoice TfrmMain::RecognitionChoice() const {

@@ -113,7 +113,7 @@ private:
 int main(int argc, char** argv) {
     std::string engine = ExeFolder() + "/../dist/libvhBusDocs.so";
     std::string to = "docx", password, in, out;
-    bool layoutFlow = true;
+    bool layoutFlow = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--engine" && i + 1 < argc)

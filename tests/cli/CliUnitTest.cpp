@@ -22,7 +22,8 @@ TEST(CliOptionsTest, ParsesEveryOption) {
     PrepareDriverTests();
     TCliOptions o;
     ASSERT_EQ(ParseCliOptions({"--to", "txt", "--out=/tmp/x", "--pages", "1,3-4", "--password", "pw", "--redo",
-                               "--jobs", "3", "--quiet", "--ocr", "ON", "--ocr-lang=chi_sim+eng", "a.pdf", "--",
+                               "--jobs", "3", "--quiet", "--ocr", "ON", "--ocr-lang=chi_sim+eng", "--layout", "flow",
+                               "a.pdf", "--",
                                "--odd.pdf"},
                               o),
               QString());
@@ -36,6 +37,7 @@ TEST(CliOptionsTest, ParsesEveryOption) {
     EXPECT_TRUE(o.Quiet);
     EXPECT_EQ(o.Recognition.Mode, kRecognitionOn);
     EXPECT_EQ(o.Recognition.Languages, "chi_sim+eng");
+    EXPECT_TRUE(o.FlowParagraphs);
     EXPECT_EQ(o.Inputs, QStringList({"a.pdf", "--odd.pdf"}));
 }
 
@@ -54,6 +56,7 @@ TEST(CliOptionsTest, RejectsBadUse) {
         {{"--pages", "1,", "a.pdf"}, "The page selection is not valid."},
         {{"--frobnicate", "a.pdf"}, "unknown option --frobnicate"},
         {{"--ocr", "maybe", "a.pdf"}, "--ocr needs auto, on or off"},
+        {{"--layout", "loose", "a.pdf"}, "--layout needs flow or exact"},
         {{"--ocr-lang", "eng deu", "a.pdf"}, "--ocr-lang needs language models"},
         {{"--ocr-lang", "../tessdata/eng", "a.pdf"}, "--ocr-lang needs language models"},
         {{"--password", "a", "--password-file", "/nonexistent", "a.pdf"}, "either --password or --password-file"},

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -89,6 +91,97 @@ TEST_F(ConvertCliTest, WholeCorpusToDocxThatLibreOfficeOpens) {
         const QString text = Path("reopened/") + QFileInfo(file).completeBaseName() + ".txt";
         EXPECT_TRUE(QFileInfo(text).isFile()) << "LibreOffice did not open " << file.toStdString();
     }
+}
+
+// --layout: exact (the default) writes a paragraph per line with no-break
+// spaces; flow joins a paragraph's lines and keeps real spaces.
+// Two files with --jobs 2 go through the worker processes, which must get
+// the choice too.
+TEST_F(ConvertCliTest, LayoutChoosesFlowingOrOneParagraphPerLine) {
+    const QString prose = kCorpus + "/prose-word-formatted-text.pdf";
+    QDir().mkpath(Path("in"));
+    ASSERT_TRUE(QFile::link(prose, Path("in/a.pdf")) && QFile::link(prose, Path("in/b.pdf")));
+    struct Counts {
+        int paragraphs = 0, noBreakSpaces = 0;
+    };
+    auto convert = [&](const QStringList& extra, const QString& out) {
+        const TToolResult run = m_runner.Run(ConverterPath(), extra + QStringList{"--jobs", "2", "--out", Path(out), Path("in")});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Err.toStdString();
+        const TToolResult xml = m_runner.Run("unzip", {"-p", Path(out + "/a.docx"), "word/document.xml"});
+        Counts c;
+        c.paragraphs = static_cast<int>(xml.Out.count("<w:p "));
+        c.noBreakSpaces = static_cast<int>(xml.Out.count("&#160;"));
+        EXPECT_GT(c.paragraphs, 0);
+        return c;
+    };
+    const Counts flow = convert({"--layout", "flow"}, "flow"), exact = convert({}, "exact");
+    EXPECT_LT(flow.paragraphs * 3, exact.paragraphs * 2);
+    EXPECT_EQ(flow.noBreakSpaces, 0);
+    EXPECT_GT(exact.noBreakSpaces, 100);
+}
+
+// A flowing paragraph really reflows: twenty words typed into the first run
+// of a justified paragraph (in document.xml, as an editor would store them)
+// wrap onto the lines below, between the paragraph's own edges, when
+// LibreOffice lays the document out again.
+TEST_F(ConvertCliTest, TextTypedIntoAParagraphWrapsWithinItsEdges) {
+    const QString pdf = kCorpus + "/prose-texinfo-manual-r-admin.pdf";
+    ASSERT_EQ(m_runner.Run(ConverterPath(), {"--layout", "flow", "--pages", "8", "--out", Path("out"), pdf}).ExitStatus, 0);
+    const QString docx = Path("out/prose-texinfo-manual-r-admin.docx");
+    ASSERT_EQ(m_runner.Run("unzip", {"-q", docx, "-d", Path("x")}).ExitStatus, 0);
+    QFile file(Path("x/word/document.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString start = QStringLiteral("R will configure and build");
+    const int at = xml.indexOf(start);
+    ASSERT_GE(at, 0);
+    const int paragraph = xml.lastIndexOf("<w:p ", at);
+    ASSERT_TRUE(xml.mid(paragraph, at - paragraph).contains("<w:jc w:val=\"both\""));
+    QStringList words;
+    for (int i = 1; i <= 20; ++i) words << QStringLiteral("typed%1").arg(i);
+    xml.insert(at + start.size(), " " + words.join(' '));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml.toUtf8());
+    file.close();
+    ASSERT_EQ(m_runner.Run("sh", {"-c", "cd '" + Path("x") + "' && zip -qr ../edited.docx ."}).ExitStatus, 0);
+    ASSERT_EQ(m_runner.Run("soffice", {"-env:UserInstallation=file://" + Path("lo"), "--headless", "--convert-to", "pdf",
+                                       "--outdir", Path("pdf"), Path("edited.docx")})
+                  .ExitStatus,
+              0);
+
+    // The page's words with their boxes: the source's right edge, and the
+    // lines the typed words stand on.
+    auto words_of = [&](const QString& file) {
+        const TToolResult run = m_runner.Run("pdftotext", {"-f", "1", "-l", "2", "-bbox", file, "-"});
+        QList<std::tuple<QString, double, double, double>> out;  // word, xMin, yMin, xMax
+        const QRegularExpression re(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)<)re");
+        for (auto it = re.globalMatch(run.Out); it.hasNext();) {
+            const auto m = it.next();
+            out.append({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+        }
+        return out;
+    };
+    double sourceRight = 0;
+    const TToolResult page8 = m_runner.Run("pdftotext", {"-f", "8", "-l", "8", "-bbox", pdf, "-"});
+    const QRegularExpression xMax(R"re(xMax="([0-9.]+)")re");
+    for (auto it = xMax.globalMatch(page8.Out); it.hasNext();) sourceRight = std::max(sourceRight, it.next().captured(1).toDouble());
+    ASSERT_GT(sourceRight, 400);
+
+    QSet<int> typedLines;
+    double left = 1e9, right = 0;
+    int typed = 0;
+    for (const auto& [word, x0, y0, x1] : words_of(Path("pdf/edited.pdf"))) {
+        right = std::max(right, x1);
+        if (!word.startsWith("typed")) continue;
+        ++typed;
+        typedLines.insert(static_cast<int>(y0));
+        left = std::min(left, x0);
+    }
+    EXPECT_EQ(typed, 20);
+    EXPECT_GE(typedLines.size(), 2);   // wrapped onto the following lines
+    EXPECT_GE(left, 89);               // not left of the paragraph's edge (90)
+    EXPECT_LE(right, sourceRight + 3);  // no line runs past the right margin
 }
 
 TEST_F(ConvertCliTest, BadInputsGiveClearMessages) {
@@ -253,7 +346,7 @@ TEST_F(ConvertCliTest, DumpLayoutPrintsEachStageOfEachPage) {
     EXPECT_TRUE(dump.Out.contains("== page 2\n") && dump.Out.contains("== page 3\n"));
     EXPECT_FALSE(dump.Out.contains("== page 4"));  // clamped to the document
     const QStringList stages = {"extract", "scale", "line-geometry", "keep-on-page", "right-to-left",
-                                "tables", "decorations", "order", "settle", "model"};
+                                "tables", "decorations", "order", "settle", "paragraphs", "model"};
     QStringList seen;
     for (const QString& line : dump.Out.split(u'\n'))
         if (line.startsWith("-- ")) seen << line.mid(3);

@@ -84,7 +84,7 @@ TEST(BuildPage, BlocksParagraphsAndFloatingLayer) {
               "      group (0.0,0.0,200.0,100.0)\n"
               "        para (150.0,50.0,10.0,10.0)\n"
               "          text (150.0,50.0,10.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Up\"\n"
-              "    para (20.0,20.0,25.0,10.0)\n"
+              "    para (20.0,20.0,25.0,10.0) [2 lines justify 20.0-47.5 first 20.0 pitch 12.0] wraps\n"
               "      text (20.0,20.0,25.0,10.0) 'Times New Roman' 10.0 -- #000000 \"Hello\"\n"
               "    para (20.0,32.0,25.0,10.0)\n"
               "      text (20.0,32.0,25.0,10.0) 'Times New Roman' 10.0 -- #000000 \"World\"\n");
@@ -161,6 +161,121 @@ TEST(BuildPage, PictureOnlyPageGetsAnEmptyBlock) {
     TRawPage blank;
     blank.width = 100, blank.height = 100;
     EXPECT_TRUE(LayOutPage(blank)->children.empty());
+}
+
+
+// Lines of one block (10-point characters, 5 points wide), `pitch` apart.
+TRawPage BlockPage(const std::vector<std::pair<float, std::string>>& lines, float pitch = 12, float size = 10) {
+    TRawPage page = TwoFontPage();
+    page.width = 400, page.height = 400;
+    TRawTextBlock block;
+    float y = 20;
+    for (const auto& [x, text] : lines) {
+        block.lines.push_back(Line(text, x, y, 1, size));
+        block.box.Unite(block.lines.back().box);
+        y += pitch;
+    }
+    page.blocks.push_back(block);
+    return page;
+}
+
+// The flow's lines (paragraph elements of its blocks), in order.
+std::vector<const nsVHPDF::TFmtElemNode*> FlowLines(const nsVHPDF::TFmtPage& page) {
+    std::vector<const nsVHPDF::TFmtElemNode*> out;
+    for (const auto& child : page.children) {
+        auto block = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(child, nsVHPDF::kFmtElemNode);
+        if (!block) continue;
+        for (const auto& line : block->children)
+            if (auto p = nsVHPDF::FmtCast<nsVHPDF::TFmtElemNode>(line, nsVHPDF::kFmtElemNode)) out.push_back(p.get());
+    }
+    return out;
+}
+
+TEST(Paragraphs, JustifiedLinesWithAnIndentAndAHyphenAreOneParagraph) {
+    TRawPage page = BlockPage({
+        {30, "Aaaa bbbb cccc dddd eeee ffff"},
+        {20, "gggg hhhh iiii jjjj kkkk llll m"},
+        {20, "nnnn oooo pppp qqqq rrrr exam-"},
+        {20, "ple ssss tttt uuuu vvvv wwww xx"},
+        {20, "end of it."},
+    });
+    auto model = LayOutPage(page);
+    const auto lines = FlowLines(*model);
+    ASSERT_EQ(lines.size(), 5u);
+    const nsVHPDF::TFmtParaFormat* f = lines[0]->paraFormat.get();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lineCount, 5);
+    EXPECT_EQ(f->alignment, nsVHPDF::kAlignJustify);
+    EXPECT_FLOAT_EQ(f->firstLeft, 30);
+    EXPECT_FLOAT_EQ(f->left, 20);
+    EXPECT_NEAR(f->pitch, 12, 0.01);
+    // Wraps at the longest line plus a little, short of where the next
+    // line's first word would have come up.
+    EXPECT_GE(f->right, 175);
+    EXPECT_LT(f->right, 175 + 2.5f + 15);
+    EXPECT_EQ(f->headingLevel, 0);
+    const uint8_t ends[] = {nsVHPDF::kLineWraps, nsVHPDF::kLineWraps, nsVHPDF::kLineHyphenWraps, nsVHPDF::kLineWraps,
+                            nsVHPDF::kLineEndsParagraph};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[i]->lineEnd, ends[i]) << i;
+        if (i > 0) {
+            EXPECT_FALSE(lines[i]->paraFormat) << i;
+        }
+    }
+}
+
+TEST(Paragraphs, WhichNeighbouringLinesJoin) {
+    struct Case {
+        const char* why;
+        std::vector<std::pair<float, std::string>> lines;
+        bool joined;
+        int markerLength;  // of the first line's paragraph
+    } cases[] = {
+        {"a list item's text wraps under its text", {{20, "1.  Aaaa bbbb cccc dddd eeee ff"}, {40, "gggg hhhh"}}, true, 4},
+        {"two list items", {{20, "1.  Aaaa bbbb"}, {20, "2.  Cccc dddd"}}, false, 4},
+        {"bullets", {{20, "- Aaaa bbbb"}, {20, "- Cccc dddd"}}, false, 2},
+        {"a line ending a sentence, the next one starting another, ragged",
+         {{20, "Aaaa bbbb cccc."}, {20, "Dddd eeee ffff gggg hhhh iiii jjjj."}}, false, 0},
+        {"rows of cells", {{20, "Name        1.5       2.5"}, {20, "Other       3.5       4.5"}}, false, 0},
+        {"characters the PDF does not name (the first one here)", {{20, "? aaaa bbbb cccc dddd eeee"}, {20, "ffff"}}, false, 0},
+    };
+    for (const Case& c : cases) {
+        TRawPage page = BlockPage(c.lines);
+        if (c.lines[0].second[0] == '?') page.blocks[0].lines[0].chars[0].c = 0xFFFD;
+        auto model = LayOutPage(page);
+        const auto lines = FlowLines(*model);
+        ASSERT_EQ(lines.size(), 2u) << c.why;
+        ASSERT_TRUE(lines[0]->paraFormat) << c.why;
+        EXPECT_EQ(lines[0]->paraFormat->lineCount, c.joined ? 2 : 1) << c.why;
+        EXPECT_EQ(lines[0]->lineEnd != nsVHPDF::kLineEndsParagraph, c.joined) << c.why;
+        EXPECT_EQ(lines[0]->paraFormat->markerLength, c.markerLength) << c.why;
+        if (c.markerLength && c.joined) {
+            EXPECT_FLOAT_EQ(lines[0]->paraFormat->firstLeft, 20) << c.why;
+            EXPECT_FLOAT_EQ(lines[0]->paraFormat->left, 40) << c.why;
+        }
+    }
+}
+
+TEST(Paragraphs, HeadingsFromTheirSizeOrTheOutline) {
+    // A 16-point line over 10-point text: a second-level heading by size;
+    // named by a top-level outline entry it is a first-level one.
+    TRawPage page = TwoFontPage();
+    page.width = 400, page.height = 400;
+    TRawTextBlock block;
+    block.lines.push_back(Line("2 Results", 20, 20, 1, 16));
+    block.lines.push_back(Line("Body text of the section.", 20, 44, 1));
+    block.lines.push_back(Line("More body text here.", 20, 56, 1));
+    page.blocks.push_back(block);
+    for (bool outlined : {false, true}) {
+        TRawPage copy = page;
+        if (outlined) copy.outline.push_back(TRawOutlineTitle{u"Results", 0, false});
+        auto model = LayOutPage(copy);
+        auto lines = FlowLines(*model);
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_TRUE(lines[0]->paraFormat);
+        EXPECT_EQ(lines[0]->paraFormat->headingLevel, outlined ? 1 : 2);
+        EXPECT_EQ(lines[1]->paraFormat->headingLevel, 0);
+    }
 }
 
 }  // namespace

@@ -352,11 +352,13 @@ public:
                 for (size_t i = g.first; i < g.first + g.count; ++i) end = std::max(end, m_facts[i].end);
                 end += em;
             } else {
-                p.alignment = full && tail.end < lastEnd - tol ? nsVHPDF::kAlignJustify : nsVHPDF::kAlignLeft;
-                if (full && tail.end >= lastEnd - tol) p.alignment = nsVHPDF::kAlignJustify;
+                p.alignment = full ? nsVHPDF::kAlignJustify : nsVHPDF::kAlignLeft;
                 // Wrap between the longest line and the first width at which
-                // a following word would have come up: the same breaks.
-                end = wrapLimit > lastEnd ? lastEnd + std::min(0.5f * (wrapLimit - lastEnd), em) : lastEnd + 0.1f;
+                // a following word would have come up: the same breaks. A
+                // justified paragraph is stretched to that edge, so it stays
+                // within a quarter em of its lines' end.
+                const float room = p.alignment == nsVHPDF::kAlignJustify ? 0.25f * em : em;
+                end = wrapLimit > lastEnd ? lastEnd + std::min(0.5f * (wrapLimit - lastEnd), room) : lastEnd + 0.1f;
             }
         }
         p.left = rtl ? -end : start;

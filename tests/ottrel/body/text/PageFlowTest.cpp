@@ -14,6 +14,7 @@
 #include "body/document/SectionWriter.h"
 #include "body/text/ParagraphLayout.h"
 #include "body/visitor/PageNodeVisitor.h"
+#include "frame/package/Records.h"
 #include "frame/xml/Units.h"
 #include "fonts/FontMetrics.h"
 #include "support/PageModelBuilder.h"
@@ -447,6 +448,99 @@ TEST_F(PageFlowTest, AnchoredTextBoxLeavesTheAnchorsBaselineAlone) {
     const std::vector<std::string> shifts = All(xml, "w:position w:val=\"([^\"]*)\"");
     ASSERT_EQ(shifts.size(), 2u) << xml;
     for (const std::string& shift : shifts) EXPECT_EQ(shift, "0") << xml;
+}
+
+
+// Reflowing paragraphs (the producer told to write them).
+class FlowParagraphTest : public PageFlowTest {
+protected:
+    void SetUp() override {
+        PageFlowTest::SetUp();
+        CSharedDocument::Instance().Clear();
+        CSharedDocument::Instance().flowParagraphs = true;
+    }
+    void TearDown() override { CSharedDocument::Instance().Clear(); }
+
+    // A line of the flow: its pieces, how it ends, the paragraph it starts.
+    static nsVHPDF::TSmartPtr<nsVHPDF::TFmtElemNode> FlowLine(std::vector<TFmtDataPtr> pieces, uint8_t lineEnd,
+                                                              const nsVHPDF::TFmtParaFormat* format = nullptr) {
+        auto line = Paragraph(std::move(pieces));
+        line->lineEnd = lineEnd;
+        if (format) line->paraFormat = nsVHPDF::TFmtParaFormatPtr(new nsVHPDF::TFmtParaFormat(*format));
+        return line;
+    }
+    static std::vector<std::string> Paragraphs(const std::string& xml) {
+        return All(xml, "(<w:p [\\s\\S]*?</w:p>)");
+    }
+};
+
+TEST_F(FlowParagraphTest, LinesOfAParagraphAreOneParagraphWithItsMeasuredProperties) {
+    auto attr = Attr(u"Arial", 10);
+    nsVHPDF::TFmtParaFormat format;
+    format.alignment = nsVHPDF::kAlignJustify;
+    format.left = 72, format.firstLeft = 90, format.right = 300;
+    format.pitch = 14;
+    format.lineCount = 3;
+    auto block = Element(nsVHPDF::kElemBlock,
+                         {FlowLine({MeasuredText(u"Editing a converted document", 90, 69, attr)}, nsVHPDF::kLineWraps,
+                                   &format),
+                          FlowLine({MeasuredText(u"should feel like editing an exam-", 72, 83, attr)},
+                                   nsVHPDF::kLineHyphenWraps),
+                          FlowLine({MeasuredText(u"ple written by hand.", 72, 97, attr)}, nsVHPDF::kLineEndsParagraph)});
+    const std::string xml = Run(ColumnPage({block}));
+    EXPECT_EQ(SchemaViolations(xml), "");
+    const std::vector<std::string> paragraphs = Paragraphs(xml);
+    ASSERT_EQ(paragraphs.size(), 1u) << xml;
+    const std::string& p = paragraphs[0];
+    EXPECT_NE(p.find("<w:jc w:val=\"both\""), std::string::npos) << p;
+    EXPECT_NE(p.find("w:line=\"280\" w:lineRule=\"exact\""), std::string::npos) << p;
+    // Indents from the margin (the content inset, 69): left 3 points, the
+    // first line 18 further; the right edge at 300.
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    EXPECT_NE(p.find("w:left=\"" + TwipsText(72 - g.left) + "\""), std::string::npos) << p;
+    EXPECT_NE(p.find("w:right=\"" + TwipsText(g.pageBox.width - g.right - 300) + "\""), std::string::npos) << p;
+    EXPECT_NE(p.find("w:firstLine=\"360\""), std::string::npos) << p;
+    // Real spaces, the lines joined by a space, the broken word by a soft
+    // hyphen.
+    EXPECT_EQ(p.find("&#160;"), std::string::npos) << p;
+    EXPECT_NE(p.find(">Editing a converted document</w:t>"), std::string::npos) << p;
+    EXPECT_NE(p.find(">should feel like editing an exam</w:t>"), std::string::npos) << p;
+    EXPECT_NE(p.find("<w:softHyphen />"), std::string::npos) << p;
+    EXPECT_EQ(All(p, "xml:space=\"preserve\">( )</w:t>").size(), 1u) << p;
+    EXPECT_EQ(p.find("exam-"), std::string::npos) << p;
+}
+
+TEST_F(FlowParagraphTest, HeadingsListItemsAndGapsWithoutEmptyParagraphs) {
+    auto big = Attr(u"Arial", 16, nsVHPDF::kStyleBold), body = Attr(u"Arial", 10);
+    nsVHPDF::TFmtParaFormat heading;
+    heading.left = heading.firstLeft = 72, heading.right = 400, heading.pitch = 19, heading.headingLevel = 2;
+    nsVHPDF::TFmtParaFormat item;
+    item.left = 90, item.firstLeft = 72, item.right = 400, item.pitch = 12, item.lineCount = 2, item.markerLength = 3;
+    auto block = Element(nsVHPDF::kElemBlock,
+                         {FlowLine({MeasuredText(u"Results", 72, 69, big)}, nsVHPDF::kLineEndsParagraph, &heading),
+                          // 40 points below the heading.
+                          FlowLine({MeasuredText(u"1.", 72, 128, body), MeasuredText(u"First item", 90, 128, body)},
+                                   nsVHPDF::kLineWraps, &item),
+                          FlowLine({MeasuredText(u"that wraps", 90, 140, body)}, nsVHPDF::kLineEndsParagraph)});
+    const std::string xml = Run(ColumnPage({block}));
+    EXPECT_EQ(SchemaViolations(xml), "");
+    const std::vector<std::string> paragraphs = Paragraphs(xml);
+    ASSERT_EQ(paragraphs.size(), 2u) << xml;
+    EXPECT_NE(paragraphs[0].find("<w:pStyle w:val=\"Heading2\""), std::string::npos) << paragraphs[0];
+    EXPECT_TRUE(CSharedDocument::Instance().headings[1].seen);
+    EXPECT_TRUE(CSharedDocument::Instance().headings[1].bold);
+    // The gap is spacing before, not blank paragraphs: the item's first line
+    // stands 40 points below the heading's bottom, less its extra height.
+    const std::string& p = paragraphs[1];
+    const std::vector<std::string> before = All(p, "w:before=\"([0-9]+)\"");
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_NEAR(std::stoi(before[0]), 20 * (128 - (69 + 19.2f)) - 20 * (12 - 12), 60) << p;
+    // Marker, tab, text: the tab goes to the text's indent.
+    EXPECT_NE(p.find(">1.</w:t>"), std::string::npos) << p;
+    EXPECT_NE(p.find("<w:tab />"), std::string::npos) << p;
+    EXPECT_NE(p.find("w:hanging=\"360\""), std::string::npos) << p;
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    EXPECT_NE(p.find("<w:tab w:val=\"left\" w:pos=\"" + TwipsText(90 - g.left) + "\""), std::string::npos) << p;
 }
 
 }  // namespace
