@@ -348,9 +348,7 @@ public:
                 // never wraps where a reader's fonts set it wider.
                 p.alignment = nsVHPDF::kAlignCenter;
                 start = first = startMin - em;
-                end = std::max(lastEnd, tail.end);
-                for (size_t i = g.first; i < g.first + g.count; ++i) end = std::max(end, m_facts[i].end);
-                end += em;
+                end = std::max(lastEnd, tail.end) + em;
             } else {
                 p.alignment = full ? nsVHPDF::kAlignJustify : nsVHPDF::kAlignLeft;
                 // Wrap between the longest line and the first width at which
@@ -361,21 +359,15 @@ public:
                 end = wrapLimit > lastEnd ? lastEnd + std::min(0.5f * (wrapLimit - lastEnd), room) : lastEnd + 0.1f;
             }
         }
+        // Back to page x; a right-to-left paragraph's first line starts at
+        // its right edge.
         p.left = rtl ? -end : start;
         p.right = rtl ? -start : end;
         p.firstLeft = rtl ? -first : first;
-        if (rtl) {
-            // Right-to-left: `left` and `right` stay page x; the first line
-            // starts at its right edge.
-            p.firstLeft = -first;
-        }
-        if (head.marker > 0 && g.count >= 1) {
+        if (head.marker > 0) {
             p.markerLength = head.marker;
-            if (g.count == 1) {
-                // The text's start on a one-line item: where the marker ends.
-                const TTextLine& line = *m_lines[g.first];
-                p.left = TextStartAfterMarker(line, head.marker, rtl ? -p.left : p.left);
-            }
+            // A one-line item's text starts where its marker ends.
+            if (g.count == 1 && !rtl) p.left = TextStartAfterMarker(*m_lines[g.first], head.marker, p.left);
         }
         return p;
     }
