@@ -7,8 +7,8 @@
 
 #include "body/FloatingLists.h"
 #include "body/text/FlowParagraph.h"
-#include "frame/package/Records.h"
 #include "body/text/ParagraphLayout.h"
+#include "frame/package/Records.h"
 #include "frame/xml/Units.h"
 
 namespace nsDOCX {
