@@ -17,40 +17,36 @@
 
 namespace {
 
+// The lines a Python script prints about the workbook at `path` (its
+// first argument), openpyxl imported.
+QStringList RunOnWorkbook(const char* script, const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {"-c", QStringLiteral("import sys, openpyxl\nbook = openpyxl.load_workbook(sys.argv[1])\n") + script, path});
+    python.waitForFinished(60000);
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // Every sheet as "== NAME" followed by its rows, cells as Python reprs
 // joined by tabs (numbers bare, text quoted).
 QStringList ReadWorkbook(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {"-c",
-                  "import sys, openpyxl\n"
-                  "book = openpyxl.load_workbook(sys.argv[1])\n"
-                  "for sheet in book:\n"
-                  "    print('== ' + sheet.title)\n"
-                  "    for row in sheet.iter_rows(values_only=True):\n"
-                  "        print('\\t'.join('' if v is None else repr(v) for v in row).rstrip('\\t'))\n",
-                  path});
-    python.waitForFinished(60000);
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return RunOnWorkbook("for sheet in book:\n"
+                         "    print('== ' + sheet.title)\n"
+                         "    for row in sheet.iter_rows(values_only=True):\n"
+                         "        print('\\t'.join('' if v is None else repr(v) for v in row).rstrip('\\t'))\n",
+                         path);
 }
 
 // Per sheet "== NAME" and whether its cells carry the page's look: any
 // cell with a border, a font other than the default or a set column width.
 QStringList ReadStyling(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {"-c",
-                  "import sys, openpyxl\n"
-                  "book = openpyxl.load_workbook(sys.argv[1])\n"
-                  "for sheet in book:\n"
-                  "    cells = [c for row in sheet.iter_rows() for c in row if c.value is not None]\n"
-                  "    borders = any(c.border.left.style or c.border.top.style for c in cells)\n"
-                  "    fonts = any(c.font.name != 'Calibri' for c in cells)\n"
-                  "    widths = any(d.customWidth for d in sheet.column_dimensions.values())\n"
-                  "    print('== %s borders=%d fonts=%d widths=%d' % (sheet.title, borders, fonts, widths))\n",
-                  path});
-    python.waitForFinished(60000);
-    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return RunOnWorkbook("for sheet in book:\n"
+                         "    cells = [c for row in sheet.iter_rows() for c in row if c.value is not None]\n"
+                         "    borders = any(c.border.left.style or c.border.top.style for c in cells)\n"
+                         "    fonts = any(c.font.name != 'Calibri' for c in cells)\n"
+                         "    widths = any(d.customWidth for d in sheet.column_dimensions.values())\n"
+                         "    print('== %s borders=%d fonts=%d widths=%d' % (sheet.title, borders, fonts, widths))\n",
+                         path);
 }
 
 // A bank statement as banks print them: a title and account line above a
