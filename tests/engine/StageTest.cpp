@@ -286,6 +286,105 @@ TEST(RuledTables, LinesSideBySideInACellBecomeOneLine) {
     EXPECT_EQ(dump.find("\"1234\""), std::string::npos) << dump;
 }
 
+// Rows of `cells` (left to right) from baseline `top` down, `pitch` apart,
+// each cell at its column's x.
+std::string Rows(const std::vector<std::vector<const char*>>& cells, const std::vector<float>& xs, float top,
+                 float pitch = 14) {
+    std::string out;
+    for (size_t r = 0; r < cells.size(); ++r)
+        for (size_t c = 0; c < cells[r].size(); ++c)
+            if (*cells[r][c]) out += Show(cells[r][c], xs[c], top - pitch * static_cast<float>(r));
+    return out;
+}
+
+TEST(AlignedTables, RowsUnderHorizontalRulesBecomeATableWithThoseRulesAsPens) {
+    // A head over a rule, three rows of name, count and price, a rule above
+    // and below: no vertical rule anywhere.
+    const std::string rules = "0 0 0 RG 0.8 w 100 712 m 400 712 l S 0.5 w 100 694 m 400 694 l S "
+                              "0.8 w 100 648 m 400 648 l S ";
+    const std::string text = Rows({{"Item", "Count", "Price"}, {"Apples", "12", "3.50"}, {"Pears", "7", "12.25"},
+                                   {"Plums", "130", "0.80"}},
+                                  {105, 250, 340}, 700);
+    const std::string dump = LayOutOne(rules + text);
+    EXPECT_NE(dump.find("table (100.0,80.0,300.0,64.0) 4x3"), std::string::npos) << dump;
+    // The head's row has the top rule over it and the middle one under it;
+    // the body's last row the bottom rule; no side has a pen.
+    EXPECT_NE(dump.find("cell r0-0 c0-0 bg#ffffff pens l- t1 r- b1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r1-1 c1-1 bg#ffffff pens l- t1 r- b-"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r3-3 c2-2 bg#ffffff pens l- t- r- b1"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "cell r"), 12) << dump;
+    for (const char* cell : {"\"Item\"", "\"130\"", "\"12.25\"", "\"Plums\""}) EXPECT_EQ(Count(dump, cell), 1) << cell;
+    EXPECT_EQ(dump.find("polyline"), std::string::npos) << dump;  // the table draws the rules
+}
+
+TEST(AlignedTables, AlignedRowsWithoutRulesBecomeATableWithoutPens) {
+    // 4 rows of 3 columns: names left-aligned, numbers right-aligned (the
+    // longest ends at the same x as the shortest), a paragraph above.
+    const std::string text = Show("A paragraph of text above the table, which is no part of it.", 100, 740) +
+                             Rows({{"Region", "", ""}, {"North", "", ""}, {"South", "", ""}, {"East", "", ""}},
+                                  {100}, 700) +
+                             Show("Sales", 230, 700) + Show("1,250", 230, 686) + Show("80", 243.9f, 672) +
+                             Show("12,400", 224.4f, 658) + Show("Share", 330, 700) + Show("0.31", 335, 686) +
+                             Show("0.02", 335, 672) + Show("0.67", 335, 658);
+    const std::string dump = LayOutOne(text);
+    EXPECT_NE(dump.find(" 4x3 page-placed"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell r0-0 c0-0 bg#ffffff pens l- t- r- b-"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "pens l- t- r- b-"), 12) << dump;
+    EXPECT_EQ(Count(dump, "\"12,400\""), 1) << dump;
+    EXPECT_NE(dump.find("\"A paragraph of text above the table, which is no part of it.\""), std::string::npos)
+        << dump;
+}
+
+// Text in columns that is no table stays text: sentences side by side (a
+// page of two columns), two rows only, pieces that do not line up, an index,
+// a list whose items are sentences.
+TEST(AlignedTables, ColumnsThatDoNotReadAsTablesStayText) {
+    struct TCase {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"two columns of prose",
+         Rows({{"The first column holds a sentence", "while the second column holds"},
+               {"that wraps from one line to the", "another sentence which also wraps"},
+               {"next one as prose in columns does", "over several lines as prose does"},
+               {"and ends here at last for now.", "and ends a line later than it."}},
+              {72, 320}, 700)},
+        {"two rows only", Rows({{"Name", "Value"}, {"Width", "12"}}, {100, 250}, 700)},
+        {"pieces that do not line up",
+         Rows({{"Alpha", "beta"}, {"Gamma", ""}, {"Delta", ""}}, {100, 200}, 700) + Show("epsilon", 190, 686) +
+             Show("zeta", 212, 672)},
+        {"an index in two columns",
+         Rows({{"apples . . . . . . 12", "pears . . . . . . 30"},
+               {"figs . . . . . . . . 4", "plums . . . . . . 9"},
+               {"limes . . . . . . 17", "quinces . . . . 21"}},
+              {100, 300}, 700)},
+        {"a list of sentences",
+         Rows({{"1.", "The first item is a sentence of several words."},
+               {"2.", "The second item is a sentence of several words."},
+               {"3.", "The third item is a sentence of several words too."}},
+              {100, 130}, 700)},
+    };
+    for (const TCase& c : cases) {
+        const std::string dump = LayOutOne(c.content);
+        EXPECT_EQ(dump.find("table"), std::string::npos) << c.name << "\n" << dump;
+    }
+    // Only the prose rule keeps the columns of sentences apart.
+    TLayoutSettings noProse;
+    noProse.alignedTables.proseSpaces = 1000;
+    EXPECT_NE(LayOutOne(cases[0].content, "0 0 612 792", nullptr, noProse).find(" 4x2 page-placed"),
+              std::string::npos);
+    // Rules with prose between them (a page's head and foot rules) make no
+    // table either.
+    const std::string ruled = "0 0 0 RG 0.5 w 72 760 m 540 760 l S 72 600 m 540 600 l S " +
+                              Rows({{"The first column holds a sentence", "while the second column holds"},
+                                    {"that wraps from one line to the", "another sentence which also wraps"},
+                                    {"next one as prose in columns does", "over several lines as prose does"}},
+                                   {72, 320}, 740);
+    const std::string dump = LayOutOne(ruled);
+    EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
+    EXPECT_EQ(Count(dump, "polyline"), 2) << dump;
+}
+
 TEST(Decorations, RulesUnderAndThroughTextBecomeStyles) {
     // Helvetica 12: "Under" is about 31 points wide, "Struck" about 35.
     std::string dump = LayOutOne(Show("Under", 72, 700, 12) + Show("Struck", 200, 700, 12) +

@@ -536,6 +536,8 @@ TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings, c
     ApplyRightToLeft(raw, settings.rightToLeft);
     rawStage("right-to-left");
     tables = TakeRuledTables(raw, settings.ruledTables);
+    for (TRuledTable& t : TakeAlignedTables(raw, settings.ruledTables, settings.alignedTables))
+        tables.push_back(std::move(t));
     rawStage("tables");
     ApplyDecorations(raw, settings.decorations);
     rawStage("decorations");

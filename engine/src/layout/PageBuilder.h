@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/AlignedTables.h"
 #include "layout/Decorations.h"
 #include "layout/FontName.h"
 #include "layout/LineGeometry.h"
@@ -64,7 +65,8 @@ struct TLayoutSettings {
     // Settings of the stages with a struct of their own.
     TPageScaleSettings pageScale;
     TLineGeometrySettings lineGeometry;
-    TRuledTableSettings ruledTables;
+    TRuledTableSettings ruledTables;  // `enabled` off: no table of any kind
+    TAlignedTableSettings alignedTables;
     TRightToLeftSettings rightToLeft;
     TDecorationSettings decorations;
     // Blocks starting above the flow's bottom go to the floating layer, when

@@ -12,13 +12,7 @@ namespace engine {
 
 namespace {
 
-struct TRule {
-    bool horizontal = true;
-    float at = 0;        // y of a horizontal rule, x of a vertical one
-    float from = 0, to = 0;
-    TTablePen pen;
-    int path = -1;
-};
+using TRule = TPageRule;
 
 struct TFill {
     TRawRect box;
@@ -264,9 +258,9 @@ std::vector<TRawLine> JoinBands(std::vector<TRawLine> lines) {
     return out;
 }
 
-// Moves the characters inside the table into its regions, one new line per
-// region and source line.
-void TakeText(TRawPage& page, TRuledTable& table) {
+}  // namespace
+
+void MoveTextIntoTable(TRawPage& page, TRuledTable& table) {
     TRawRect box = table.Box();
     std::map<std::pair<int, int>, size_t> regionAt;
     for (size_t i = 0; i < table.regions.size(); ++i) {
@@ -316,9 +310,8 @@ void TakeText(TRawPage& page, TRuledTable& table) {
     }
 }
 
-// A grid reads as a table when it has rows and columns, its text runs
-// across, and no cell line holds a gap of several em: such a gap is a column whose rule is missing
-// (forms draw their boxes that way) or a diagram's boxes, and a cell would
+// A cell line with a gap of several em is a column whose rule is missing
+// (forms draw their boxes that way) or a diagram's boxes: a cell would
 // squeeze the two sides together.
 bool ReadsAsTable(const TRuledTable& table, const TRuledTableSettings& s) {
     if (table.xs.size() < 3 || table.ys.size() < 3) return false;
@@ -339,8 +332,6 @@ bool ReadsAsTable(const TRuledTable& table, const TRuledTableSettings& s) {
     return true;
 }
 
-// Text left beside a table, in the band of its rows: readers wrap such text
-// around a positioned table and move it, so the grid stays drawing there.
 bool HasTextBeside(const TRawPage& page, const TRuledTable& table) {
     const TRawRect box = table.Box();
     for (const TRawTextBlock& block : page.blocks) {
@@ -353,7 +344,12 @@ bool HasTextBeside(const TRawPage& page, const TRuledTable& table) {
     return false;
 }
 
-}  // namespace
+std::vector<TPageRule> FindPageRules(const TRawPage& page, const TRuledTableSettings& s, std::vector<bool>& pure) {
+    std::vector<TRule> rules;
+    std::vector<TFill> fills;
+    CollectRules(page, s, rules, fills, pure);
+    return rules;
+}
 
 std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettings& s) {
     std::vector<TRule> rules;
@@ -387,7 +383,7 @@ std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettin
         TRuledTable table;
         if (!BuildTable(comp, fills, s, table)) continue;
         std::vector<TRawTextBlock> before = page.blocks;
-        TakeText(page, table);
+        MoveTextIntoTable(page, table);
         const bool anyText = std::any_of(table.regions.begin(), table.regions.end(),
                                          [](const TTableRegion& g) { return !g.lines.empty(); });
         if (!anyText || !ReadsAsTable(table, s) || HasTextBeside(page, table)) {

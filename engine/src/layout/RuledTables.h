@@ -54,4 +54,33 @@ struct TRuledTable {
 // out of `page` into them.
 std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettings& settings = {});
 
+// Parts the other table finders share.
+
+// A horizontal or vertical rule: a stroked segment, a stroked rectangle's
+// edge or a thin filled bar.
+struct TPageRule {
+    bool horizontal = true;
+    float at = 0;  // y of a horizontal rule, x of a vertical one
+    float from = 0, to = 0;
+    TTablePen pen;
+    int path = -1;  // index into TRawPage::paths
+};
+
+// The page's rules; `pure[i]` tells whether path i is made of rules only
+// (and may leave the page when a table draws it).
+std::vector<TPageRule> FindPageRules(const TRawPage& page, const TRuledTableSettings& settings,
+                                     std::vector<bool>& pure);
+
+// Moves the characters inside the table's box into its regions, one new
+// line per region and source line; lines side by side in a cell become one.
+void MoveTextIntoTable(TRawPage& page, TRuledTable& table);
+
+// Whether the text moved into a table reads as one: rows and columns, no
+// turned text, no cell line with a gap of several em.
+bool ReadsAsTable(const TRuledTable& table, const TRuledTableSettings& settings);
+
+// Text left beside a table in the band of its rows: readers wrap such text
+// around a positioned table and move it.
+bool HasTextBeside(const TRawPage& page, const TRuledTable& table);
+
 }  // namespace engine
