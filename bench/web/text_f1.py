@@ -3,7 +3,10 @@
 of the text of `dokumo-convert --to html` and `--to epub` against
 `pdftotext` of the same PDF, over the corpus's prose and two-column files;
 and, as a second reference, against `mutool draw -F txt` (MuPDF's own text
-extraction), both in the same run.
+extraction), both in the same run. MuPDF is the library the engine reads
+text with, so that column checks that the producers lose and repeat nothing
+rather than reading the page independently; it keeps a line-end hyphen and
+the line break, where pdftotext (and the output) join the broken word.
 
 Usage: bench/web/text_f1.py DIST [--categories prose,two-column]
 
