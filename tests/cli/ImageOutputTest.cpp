@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "DriverTestSupport.h"
@@ -139,6 +140,81 @@ TEST_F(ImageOutputTest, NamesWithBlanksAndOtherScripts) {
     EXPECT_TRUE(QFileInfo(Path("out/" + name + "(1)/index.html")).isFile());
     EXPECT_TRUE(QFileInfo(Path("out/" + name + ".epub")).isFile());
     EXPECT_TRUE(QFileInfo(Path("out/" + name + ".pptx")).isFile());
+}
+
+// A page drawing one tiny image 6,000 times and a page drawing 6,000 images
+// of their own, through every picture-carrying format: each run ends in time
+// as converted with a note of what was left out, every picture the output
+// names is there, and the output stays within the per-page limits (400
+// pictures a page in a page model, 5,000 extracted images a page).
+TEST_F(ImageOutputTest, PagesOfThousandsOfImages) {
+    const QString source =
+        QString::fromStdString(enginetest::WriteImageGridPdf(Path("grid.pdf").toStdString(), 6000, 6000));
+    // Into the folder `out`; `timeout` only guards against a hang (a run takes seconds).
+    auto convert = [&](const QString& format, const QStringList& options, const QString& out) {
+        return m_runner.Run(QStringLiteral("timeout"), QStringList{"-k", "10", "600", ConverterPath(), "--to", format} +
+                                                           options + QStringList{"--out", Path(out), source});
+    };
+    auto noted = [](const TToolResult& run, const char* note) {
+        return run.Out.contains(QStringLiteral("converted")) && run.Out.contains(QLatin1String(note));
+    };
+
+    const TToolResult html = convert("html", {}, "html");
+    ASSERT_EQ(html.ExitStatus, 0) << html.Out.toStdString() << html.Err.toStdString();
+    EXPECT_TRUE(noted(html, "some drawings simplified")) << html.Out.toStdString();
+    const QDir page(Path("html/grid"));
+    QFile index(page.filePath("index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString markup = QString::fromUtf8(index.readAll());
+    const QRegularExpression named(QStringLiteral("<img src=\"([^\"]+)\""));
+    QStringList pictures;
+    for (auto m = named.globalMatch(markup); m.hasNext();) pictures << m.next().captured(1);
+    EXPECT_GT(pictures.size(), 2);
+    EXPECT_LE(pictures.size(), 2 * 400);
+    pictures.sort();
+    QStringList files = page.entryList(QDir::Files, QDir::Name);
+    files.removeOne(QStringLiteral("index.html"));
+    EXPECT_EQ(files, pictures) << "every picture named, none left over";
+
+    // The book: a sound archive holding the pictures its chapters name.
+    const TToolResult epub = convert("epub", {}, "epub");
+    ASSERT_EQ(epub.ExitStatus, 0) << epub.Out.toStdString() << epub.Err.toStdString();
+    EXPECT_TRUE(noted(epub, "some drawings simplified")) << epub.Out.toStdString();
+    const TToolResult book = m_runner.Run(
+        QStringLiteral("/usr/bin/python3"),
+        {"-c",
+         "import re, sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n"
+         "names = set(z.namelist())\n"
+         "named = {'OEBPS/' + m for n in names if n.endswith('.xhtml') and 'chapter' in n\n"
+         "         for m in re.findall(r'<img src=\"([^\"]+)\"', z.read(n).decode())}\n"
+         "print(len(named), len(named - names))",
+         Path("epub/grid.epub")});
+    const QStringList counts = book.Out.trimmed().split(u' ');
+    ASSERT_EQ(counts.size(), 2) << book.Out.toStdString() << book.Err.toStdString();
+    EXPECT_GT(counts[0].toInt(), 2);
+    EXPECT_LE(counts[0].toInt(), 2 * 400);
+    EXPECT_EQ(counts[1], QStringLiteral("0")) << "no chapter names a picture the book lacks";
+
+    // Page pictures: one a page, whatever the page draws.
+    const TToolResult pages = convert("img", {"--image-type", "png"}, "pages");
+    ASSERT_EQ(pages.ExitStatus, 0) << pages.Out.toStdString() << pages.Err.toStdString();
+    EXPECT_EQ(ReadPictures(m_runner, Path("pages/grid")),
+              QStringList({"grid_1.png PNG 1275 1650 RGB", "grid_2.png PNG 1275 1650 RGB"}));
+
+    // Extracted images: the image page 1 repeats once; of page 2's own
+    // images the first 5,000, and the note says images were left out.
+    const TToolResult images = convert("img", {"--extract-images"}, "images");
+    ASSERT_EQ(images.ExitStatus, 0) << images.Out.toStdString() << images.Err.toStdString();
+    EXPECT_TRUE(noted(images, "some drawings simplified")) << images.Out.toStdString();
+    EXPECT_FALSE(images.Out.contains("reduced")) << "nothing was reduced: " << images.Out.toStdString();
+    const QDir extracted(Path("images/grid"));
+    const QStringList all = extracted.entryList(QDir::Files);
+    EXPECT_EQ(all.size(), 1 + 5000);
+    EXPECT_TRUE(all.contains("grid_1_1.png"));
+    EXPECT_FALSE(all.contains("grid_1_2.png"));
+    EXPECT_TRUE(all.contains("grid_2_5000.png"));
+    EXPECT_FALSE(all.contains("grid_2_5001.png"));
 }
 
 }  // namespace

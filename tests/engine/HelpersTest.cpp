@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "adapters/PageMarkup.h"
 #include "adapters/TxtProducer.h"
 #include "com/Text.h"
 #include "layout/FontName.h"
@@ -93,6 +95,57 @@ TEST(TxtProducer, WritesPagesAndRenamesAtClose) {
     producer->Release();
     EXPECT_FALSE(fs::exists(dir / "stopped.txt"));
     fs::remove_all(dir);
+}
+
+// Page markup of a block's lines: lines that wrap inside a paragraph reflow
+// (joined by a blank), a word broken by a line-end hyphen reads whole with a
+// soft hyphen, also where the lines were not taken for one paragraph; a
+// paragraph's end stays a break, as do hyphens that break no word.
+TEST(PageMarkup, WrappedLinesReflowAndBrokenWordsJoin) {
+    using namespace nsVHPDF;
+    struct TLine {
+        const char16_t* text;
+        uint8_t end;
+    };
+    struct TCase {
+        std::vector<TLine> lines;
+        const char* text;  // the paragraph's text, "|" for a line break
+    };
+    const std::vector<TCase> cases = {
+        {{{u"The exam-", kLineHyphenWraps}, {u"ple reads", kLineWraps}, {u"whole.", kLineEndsParagraph}},
+         "The exam\u00adple reads\nwhole."},
+        {{{u"Title", kLineEndsParagraph}, {u"Body text", kLineEndsParagraph}}, "Title|Body text"},
+        {{{u"odio. Inte- ", kLineEndsParagraph}, {u"ger vitae", kLineEndsParagraph}}, "odio. Inte\u00adger vitae"},
+        {{{u"Smith-", kLineEndsParagraph}, {u"Jones", kLineEndsParagraph}}, "Smith-|Jones"},
+        {{{u"pages 3-", kLineEndsParagraph}, {u"5 only", kLineEndsParagraph}}, "pages 3-|5 only"},
+        {{{u"last line-", kLineHyphenWraps}}, "last line-"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSmartPtr<TFmtPage> page = EmptyPage(200, 200);
+        auto* block = new TFmtElemNode;
+        block->elementType = kElemBlock;
+        for (const TLine& l : c.lines) {
+            auto* line = new TFmtElemNode;
+            line->elementType = kElemParagraph;
+            line->lineEnd = l.end;
+            auto* run = new TFmtText;
+            run->text = l.text;
+            line->children.emplace_back(run);
+            block->children.emplace_back(line);
+        }
+        page->children.emplace_back(block);
+        std::string markup;
+        ASSERT_TRUE(WritePageMarkup(1, *page, TMarkupOptions{}, TPictureSaver{}, markup));
+        const std::regex paragraph("<p>(.*)</p>");
+        std::smatch m;
+        const std::string flat = std::regex_replace(markup, std::regex("\n<"), "\x01<");
+        ASSERT_TRUE(std::regex_search(flat, m, paragraph)) << markup;
+        std::string text = std::regex_replace(m[1].str(), std::regex("<br/>\x01"), "|");
+        text = std::regex_replace(text, std::regex("\x01"), "\n");
+        text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+        EXPECT_EQ(text, c.text) << markup;
+    }
 }
 
 }  // namespace

@@ -52,6 +52,50 @@ const char* ImageExtension(uint32_t code) {
     }
 }
 
+// Character classes without the C library's locale (the engine may run in
+// the "C" locale).
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000; }
+bool IsWordHyphen(char16_t c) { return c == u'-' || c == 0x2010 || c == 0xAD; }
+// Lower-case letters of the Latin, Greek and Cyrillic alphabets.
+bool IsLowerLetter(char16_t c) {
+    if (c < 0x80) return c >= u'a' && c <= u'z';
+    if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
+    if (c >= 0x100 && c <= 0x17F) return c % 2 == 1;
+    return (c >= 0x3B1 && c <= 0x3C9) || (c >= 0x430 && c <= 0x45F);
+}
+// Letters of those alphabets, either case.
+bool IsAlphabetLetter(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
+    return (c >= 0x391 && c <= 0x3C9) || (c >= 0x400 && c <= 0x45F);
+}
+
+// The text of a line's runs in order.
+void AppendLineText(const TFmtNode& line, std::u16string& out) {
+    for (const TFmtDataPtr& child : line.children) {
+        if (!child) continue;
+        if (child->TypeCode() == kFmtText)
+            out += static_cast<const TFmtText&>(*child).text;
+        else if (auto* node = dynamic_cast<const TFmtNode*>(child.get()))
+            AppendLineText(*node, out);
+    }
+}
+
+// Whether a line ending in a letter and a hyphen goes on with a lower-case
+// letter on the next: a word broken at the line's end, which a reader
+// joins even where the lines were not taken for one paragraph.
+bool BreaksWord(const TFmtNode& line, const TFmtNode& next) {
+    std::u16string text, following;
+    AppendLineText(line, text);
+    AppendLineText(next, following);
+    size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    if (n < 2 || !IsWordHyphen(text[n - 1]) || !IsAlphabetLetter(text[n - 2])) return false;
+    for (char16_t c : following)
+        if (!IsBlank(c)) return IsLowerLetter(c);
+    return false;
+}
+
 class TMarkupWriter {
 public:
     TMarkupWriter(int32_t pageNumber, const TMarkupOptions& options, const TPictureSaver& save, std::string& out)
@@ -62,7 +106,7 @@ public:
 private:
     void WriteNode(const TFmtDataPtr& node);
     void WriteBlock(const TFmtElemNode& block);
-    void WriteRuns(const TFmtNode& line);
+    void WriteRuns(const TFmtNode& line, const TFmtText* hyphenated = nullptr);
     void WriteTable(const TFmtTable& table);
     void WriteImage(const TFmtShow& image);
 
@@ -99,11 +143,40 @@ void TMarkupWriter::WriteImage(const TFmtShow& shown) {
     m_out += "<img src=\"" + EscapeMarkup(name) + "\" alt=\"\" style=\"width:" + Points(width) + "\"/>\n";
 }
 
-void TMarkupWriter::WriteRuns(const TFmtNode& line) {
+// The run holding the last visible character of a line, or null.
+const TFmtText* LastVisibleRun(const TFmtNode& line) {
+    for (auto it = line.children.rbegin(); it != line.children.rend(); ++it) {
+        if (!*it) continue;
+        if ((*it)->TypeCode() != kFmtText) {
+            auto* node = dynamic_cast<const TFmtNode*>(it->get());
+            if (const TFmtText* run = node ? LastVisibleRun(*node) : nullptr) return run;
+            continue;
+        }
+        const auto& run = static_cast<const TFmtText&>(**it);
+        if (std::any_of(run.text.begin(), run.text.end(), [](char16_t c) { return !IsBlank(c); })) return &run;
+    }
+    return nullptr;
+}
+
+// `text` with its last visible character, the hyphen that broke a word at
+// the line's end, made a soft hyphen: the word reads whole and shows the
+// hyphen only where the reader breaks it again.
+std::u16string SoftenLineEndHyphen(std::u16string text) {
+    size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    if (n > 0 && IsWordHyphen(text[n - 1])) {
+        text.resize(n);
+        text.back() = 0xAD;
+    }
+    return text;
+}
+
+// `hyphenated`: the run whose line-end hyphen joins the word to the next line.
+void TMarkupWriter::WriteRuns(const TFmtNode& line, const TFmtText* hyphenated) {
     for (const TFmtDataPtr& child : line.children) {
         if (!child) continue;
         if (child->TypeCode() != kFmtText) {
-            if (auto* node = dynamic_cast<const TFmtNode*>(child.get())) WriteRuns(*node);
+            if (auto* node = dynamic_cast<const TFmtNode*>(child.get())) WriteRuns(*node, hyphenated);
             continue;
         }
         const auto& run = static_cast<const TFmtText&>(*child);
@@ -125,7 +198,8 @@ void TMarkupWriter::WriteRuns(const TFmtNode& line) {
             if (a.colorSet && m_options.runColors) style += "color:" + Hex(a.color) + ";";
         }
         if (run.brush && run.brush->enabled) style += "background-color:" + Hex(run.brush->color) + ";";
-        std::string span = "<span style=\"" + style + "\">" + EscapeMarkup(run.text) + "</span>";
+        const std::string text = EscapeMarkup(&run == hyphenated ? SoftenLineEndHyphen(run.text) : run.text);
+        std::string span = "<span style=\"" + style + "\">" + text + "</span>";
         const std::string href = m_options.links && run.link ? LinkTarget(*run.link) : std::string();
         m_out += href.empty() ? span : "<a href=\"" + EscapeMarkup(href) + "\">" + span + "</a>";
     }
@@ -141,11 +215,17 @@ void TMarkupWriter::WriteBlock(const TFmtElemNode& block) {
     if (rtl) m_out += " dir=\"rtl\"";
     if (indent >= 1) m_out += " style=\"margin-left:" + Points(indent) + "\"";
     m_out += ">";
-    bool first = true;
-    for (const TFmtElemNode* line : lines) {
-        if (!first) m_out += "<br/>\n";
-        first = false;
-        WriteRuns(*line);
+    // Lines that wrap inside a paragraph are joined so the text reflows (a
+    // word broken by a hyphen made whole again); a paragraph's last line
+    // ends with a break.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        uint8_t end = i + 1 < lines.size() ? lines[i]->lineEnd : uint8_t{kLineEndsParagraph};
+        if (end == kLineEndsParagraph && i + 1 < lines.size() && !lines[i]->rightToLeft &&
+            BreaksWord(*lines[i], *lines[i + 1]))
+            end = kLineHyphenWraps;
+        WriteRuns(*lines[i], end == kLineHyphenWraps ? LastVisibleRun(*lines[i]) : nullptr);
+        if (i + 1 == lines.size()) break;
+        m_out += end == kLineWraps ? "\n" : end == kLineHyphenWraps ? "" : "<br/>\n";
     }
     m_out += "</p>\n";
 }

@@ -247,8 +247,9 @@ bool TPdfDocObject::RenderRaster(int32_t pageNumber, float dpi, TRaster& picture
 }
 
 bool TPdfDocObject::ExtractImages(int32_t pageNumber, std::vector<TPageImage>& images, bool& reduced,
-                                  std::string& error) {
+                                  bool& simplified, std::string& error) {
     std::vector<std::string> notes, limits;
+    std::string beyondCount;
     bool ok = false;
     {
         std::lock_guard lock(m_mutex);
@@ -257,9 +258,11 @@ bool TPdfDocObject::ExtractImages(int32_t pageNumber, std::vector<TPageImage>& i
             return false;
         }
         TPdfSource::TNoteScope scope(m_source, notes);
-        ok = ExtractPageImages(m_source, pageNumber - 1, images, limits, notes, error);
+        ok = ExtractPageImages(m_source, pageNumber - 1, images, limits, beyondCount, notes, error);
     }
     reduced = !limits.empty();
+    simplified = !beyondCount.empty();
+    if (simplified) LogLine("page %d: %s", pageNumber, beyondCount.c_str());
     for (const std::string& n : limits) LogLine("page %d: %s", pageNumber, n.c_str());
     for (const std::string& n : notes) NotePage(pageNumber, n);
     return ok;

@@ -52,7 +52,10 @@ public:
     // draws. False when the page cannot be drawn; damage is a note, and
     // `reduced` says a picture was bounded in size (also a line of the log).
     bool RenderRaster(int32_t pageNumber, float dpi, TRaster& picture, bool& reduced, std::string& error);
-    bool ExtractImages(int32_t pageNumber, std::vector<TPageImage>& images, bool& reduced, std::string& error);
+    // `reduced`: an image too large was left out; `simplified`: images
+    // beyond what a page carries were.
+    bool ExtractImages(int32_t pageNumber, std::vector<TPageImage>& images, bool& reduced, bool& simplified,
+                       std::string& error);
 
     // The notes on the pages converted since Open, in the order they came;
     // each is also a line of the log. A page that could not be read at all

@@ -234,9 +234,9 @@ private:
         std::vector<TPageImage> images;
         std::string error;
         const bool extract = m_output->ExtractsImages();
-        bool drawn = false, reduced = false;
+        bool drawn = false, reduced = false, simplified = false;
         try {
-            drawn = extract ? m_input->ExtractImages(pageNumber, images, reduced, error)
+            drawn = extract ? m_input->ExtractImages(pageNumber, images, reduced, simplified, error)
                             : m_input->RenderRaster(pageNumber, kImageOutputDpi, picture, reduced, error);
         } catch (const std::exception& e) {
             error = e.what();
@@ -260,6 +260,7 @@ private:
             if (written != 1) Notify(kNotifyError, pageNumber, kErrPageWrite);
             if (m_input->PageHasNotes(pageNumber)) Notify(kNotifyWarning, pageNumber, kWarnPartNotRead);
             if (reduced) Notify(kNotifyWarning, pageNumber, kWarnPictureReduced);
+            if (simplified) Notify(kNotifyWarning, pageNumber, kWarnDrawingSimplified);
         }
         {
             std::lock_guard lock(m_mutex);

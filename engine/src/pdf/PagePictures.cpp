@@ -204,7 +204,8 @@ bool RenderPageRaster(const TPdfSource& source, int pageIndex, float dpi, TRaste
 }
 
 bool ExtractPageImages(const TPdfSource& source, int pageIndex, std::vector<TPageImage>& out,
-                       std::vector<std::string>& limits, std::vector<std::string>& damage, std::string& error) {
+                       std::vector<std::string>& limits, std::string& beyondCount, std::vector<std::string>& damage,
+                       std::string& error) {
     fz_context* ctx = source.Context();
     fz_document* doc = source.Document();
     TCaptureDevice* dev = nullptr;
@@ -250,8 +251,8 @@ bool ExtractPageImages(const TPdfSource& source, int pageIndex, std::vector<TPag
         }
     } guard{ctx, dev};
     if (dev->dropped > 0)
-        limits.push_back(std::to_string(dev->dropped) + " images beyond the first " +
-                        std::to_string(kMaxImagesPerPage) + " of the page not extracted");
+        beyondCount = std::to_string(dev->dropped) + " images beyond the first " +
+                      std::to_string(kMaxImagesPerPage) + " of the page not extracted";
 
     for (int i = 0; i < dev->count; ++i) {
         const TCapturedImage& captured = dev->images[i];

@@ -39,10 +39,12 @@ struct TPageImage {
 };
 
 // The images page pageIndex draws, each once, in drawing order. Images
-// larger than the bounds above or after the first 5000 of a page are left
-// out with a line in `limits`, images that cannot be decoded with one in
-// `damage`. False with the reason when the page cannot be run.
+// larger than the bounds above are left out with a line in `limits`, those
+// after the first 5000 of a page with `beyondCount` saying how many, images
+// that cannot be decoded with a line in `damage`. False with the reason when
+// the page cannot be run.
 bool ExtractPageImages(const TPdfSource& source, int pageIndex, std::vector<TPageImage>& out,
-                       std::vector<std::string>& limits, std::vector<std::string>& damage, std::string& error);
+                       std::vector<std::string>& limits, std::string& beyondCount, std::vector<std::string>& damage,
+                       std::string& error);
 
 }  // namespace engine
