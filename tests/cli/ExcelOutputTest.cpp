@@ -282,15 +282,14 @@ TEST_F(ExcelOutputTest, SheetLayoutOfEachSetting) {
     const struct {
         bool eachPage, plain, tablesOnly;
         QStringList sheets;        // with their look
-        int headers;               // statement tables written
         bool title;                // the text above the table kept
     } cases[] = {
-        {true, true, false, {"== Page 1 borders=0 fonts=0 widths=0", "== Page 2 borders=0 fonts=0 widths=0"}, 2, true},
-        {true, false, false, {"== Page 1 borders=1 fonts=1 widths=1", "== Page 2 borders=0 fonts=1 widths=1"}, 2, true},
-        {true, true, true, {"== Page 1 borders=0 fonts=0 widths=0", "== Page 2 borders=0 fonts=0 widths=0"}, 1, false},
+        {true, true, false, {"== Page 1 borders=0 fonts=0 widths=0", "== Page 2 borders=0 fonts=0 widths=0"}, true},
+        {true, false, false, {"== Page 1 borders=1 fonts=1 widths=1", "== Page 2 borders=0 fonts=1 widths=1"}, true},
+        {true, true, true, {"== Page 1 borders=0 fonts=0 widths=0", "== Page 2 borders=0 fonts=0 widths=0"}, false},
         // One sheet always keeps the look: the options send "with formatting" then.
-        {false, true, false, {"== statement borders=1 fonts=1 widths=1"}, 2, true},
-        {false, true, true, {"== statement borders=1 fonts=1 widths=1"}, 1, false},
+        {false, true, false, {"== statement borders=1 fonts=1 widths=1"}, true},
+        {false, true, true, {"== statement borders=1 fonts=1 widths=1"}, false},
     };
     const QString source = Statement();
     for (const auto& c : cases) {
@@ -303,7 +302,8 @@ TEST_F(ExcelOutputTest, SheetLayoutOfEachSetting) {
                                      .arg(c.eachPage).arg(c.plain).arg(c.tablesOnly).toStdString();
         EXPECT_EQ(ReadStyling(target), c.sheets) << name;
         const QStringList workbook = ReadWorkbook(target);
-        EXPECT_EQ(workbook.filter("'Description'").size(), c.headers) << name;
+        // Both pages' tables, the ruled one and the unruled one, in every mode.
+        EXPECT_EQ(workbook.filter("'Description'").size(), 2) << name;
         EXPECT_EQ(workbook.filter("'Statement of Account'").size(), c.title ? 2 : 0) << name;
         QFile::remove(target);
     }

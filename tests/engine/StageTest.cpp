@@ -299,9 +299,10 @@ std::string Rows(const std::vector<std::vector<const char*>>& cells, const std::
 
 TEST(AlignedTables, RowsUnderHorizontalRulesBecomeATableWithThoseRulesAsPens) {
     // A head over a rule, three rows of name, count and price, a rule above
-    // and below: no vertical rule anywhere.
-    const std::string rules = "0 0 0 RG 0.8 w 100 712 m 400 712 l S 0.5 w 100 694 m 400 694 l S "
-                              "0.8 w 100 648 m 400 648 l S ";
+    // and below: no vertical rule anywhere. The middle rule is drawn in
+    // pieces, one per column.
+    const std::string rules = "0 0 0 RG 0.8 w 100 712 m 400 712 l S 0.5 w 100 694 m 240 694 l S "
+                              "240 694 m 330 694 l S 330 694 m 400 694 l S 0.8 w 100 648 m 400 648 l S ";
     const std::string text = Rows({{"Item", "Count", "Price"}, {"Apples", "12", "3.50"}, {"Pears", "7", "12.25"},
                                    {"Plums", "130", "0.80"}},
                                   {105, 250, 340}, 700);

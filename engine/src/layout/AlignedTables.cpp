@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace engine {
 
@@ -16,6 +17,7 @@ struct TPiece {
     // Code (most characters of a fixed pitch), dot leaders (an index or a
     // table of contents) or characters the PDF does not name.
     bool notCellText = false;
+    bool numeric = false;  // figures: digits with their signs and separators
 };
 
 // Pieces on one baseline band, left to right.
@@ -58,9 +60,11 @@ std::vector<TPiece> PiecesOf(const TRawPage& page, float gapEm) {
             const float baseline = Median(std::move(baselines));
             TPiece piece;
             std::vector<float> sizes;
-            int fixedPitch = 0, dots = 0;
+            int fixedPitch = 0, dots = 0, figures = 0;
             bool unnamed = false;
             auto note = [&](const TRawChar& c) {
+                figures += (c.c >= U'0' && c.c <= U'9') || std::u32string_view(U".,-+()%$€£¥–—").find(c.c) !=
+                                                                std::u32string_view::npos;
                 fixedPitch += c.font >= 0 && static_cast<size_t>(c.font) < page.fonts.size() &&
                               page.fonts[static_cast<size_t>(c.font)].monospaced;
                 dots += c.c == U'.';
@@ -68,9 +72,10 @@ std::vector<TPiece> PiecesOf(const TRawPage& page, float gapEm) {
             };
             auto close = [&] {
                 piece.notCellText = 2 * fixedPitch > static_cast<int>(sizes.size()) || dots >= 4 || unnamed;
+                piece.numeric = 5 * figures >= 4 * static_cast<int>(sizes.size());
                 piece.size = Median(std::move(sizes));
                 sizes.clear();
-                fixedPitch = 0, dots = 0, unnamed = false;
+                fixedPitch = 0, dots = 0, figures = 0, unnamed = false;
                 pieces.push_back(piece);
             };
             for (size_t i = 0; i < chars.size(); ++i) {
@@ -157,7 +162,8 @@ std::vector<TColumn> ColumnsOf(const std::vector<const TBand*>& bands, float gap
     return columns;
 }
 
-// First and last column a piece covers; -1 when it lies in none.
+// First and last column a piece covers; a piece in a gap between columns
+// (a head over a narrower column) belongs to the nearest.
 std::pair<int, int> ColumnsCovered(const std::vector<TColumn>& columns, const TPiece& p) {
     int first = -1, last = -1;
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -165,7 +171,13 @@ std::pair<int, int> ColumnsCovered(const std::vector<TColumn>& columns, const TP
         if (first < 0) first = static_cast<int>(c);
         last = static_cast<int>(c);
     }
-    return {first, last};
+    if (first >= 0 || columns.empty()) return {first, last};
+    const float centre = (p.box.x0 + p.box.x1) / 2;
+    auto distance = [&](const TColumn& c) { return std::max({c.x0 - centre, centre - c.x1, 0.0f}); };
+    for (size_t c = 1; c < columns.size(); ++c)
+        if (distance(columns[c]) < distance(columns[static_cast<size_t>(std::max(first, 0))])) first = static_cast<int>(c);
+    first = std::max(first, 0);
+    return {first, first};
 }
 
 int ColumnsUsed(const std::vector<TColumn>& columns, const TBand& band) {
@@ -242,8 +254,22 @@ bool BuildGrid(const std::vector<const TBand*>& bands, const std::vector<TColumn
         table.ys.push_back(r.y);
         pens.push_back(r.pen);
     }
+    // Column edges halfway between the text of neighbouring columns, heads
+    // wider than their column's figures included, so each cell has room
+    // for its widest text.
+    std::vector<TColumn> reach = columns;
+    for (const TBand* b : bands)
+        for (const TPiece& p : b->pieces) {
+            auto [first, last] = ColumnsCovered(columns, p);
+            if (first < 0 || first != last) continue;
+            TColumn& c = reach[static_cast<size_t>(first)];
+            c.x0 = std::min(c.x0, p.box.x0), c.x1 = std::max(c.x1, p.box.x1);
+        }
     table.xs = {left};
-    for (size_t c = 1; c < columns.size(); ++c) table.xs.push_back((columns[c - 1].x1 + columns[c].x0) / 2);
+    for (size_t c = 1; c < columns.size(); ++c) {
+        const bool apart = reach[c - 1].x1 < reach[c].x0;
+        table.xs.push_back(apart ? (reach[c - 1].x1 + reach[c].x0) / 2 : (columns[c - 1].x1 + columns[c].x0) / 2);
+    }
     table.xs.push_back(right);
     if (table.ys.size() < 3 || table.xs.size() < 3) return false;
 
@@ -307,32 +333,57 @@ bool TakeTable(TRawPage& page, TRuledTable& table, const TRuledTableSettings& ru
     return false;
 }
 
-// Horizontal rules of one width, top to bottom, at least two, and no
-// vertical rule among them.
-std::vector<std::vector<const TPageRule*>> RuleStacks(const std::vector<TPageRule>& rules,
-                                                      const TAlignedTableSettings& s) {
+// A horizontal rule as drawn, perhaps in pieces (one per column).
+struct TLongRule {
+    float at = 0, from = 0, to = 0;
+    TTablePen pen;
+    std::vector<int> paths;
+};
+
+std::vector<TLongRule> JoinHorizontalRules(const std::vector<TPageRule>& rules, float snap) {
     std::vector<const TPageRule*> horizontal;
     for (const TPageRule& r : rules)
         if (r.horizontal) horizontal.push_back(&r);
-    std::sort(horizontal.begin(), horizontal.end(),
-              [](const TPageRule* a, const TPageRule* b) { return a->at < b->at; });
+    std::sort(horizontal.begin(), horizontal.end(), [](const TPageRule* a, const TPageRule* b) {
+        return std::fabs(a->at - b->at) > 1 ? a->at < b->at : a->from < b->from;
+    });
+    std::vector<TLongRule> joined;
+    for (const TPageRule* r : horizontal) {
+        if (!joined.empty()) {
+            TLongRule& last = joined.back();
+            if (std::fabs(r->at - last.at) <= 1 && r->from <= last.to + snap) {
+                last.to = std::max(last.to, r->to);
+                last.paths.push_back(r->path);
+                continue;
+            }
+        }
+        joined.push_back({r->at, r->from, r->to, r->pen, {r->path}});
+    }
+    return joined;
+}
+
+// Horizontal rules of one width, top to bottom, at least two, and no
+// vertical rule among them.
+std::vector<std::vector<TLongRule>> RuleStacks(const std::vector<TPageRule>& rules, const TAlignedTableSettings& s) {
+    std::vector<TLongRule> horizontal = JoinHorizontalRules(rules, s.ruleEndSnap);
+    std::sort(horizontal.begin(), horizontal.end(), [](const TLongRule& a, const TLongRule& b) { return a.at < b.at; });
     std::vector<bool> used(horizontal.size(), false);
-    std::vector<std::vector<const TPageRule*>> stacks;
+    std::vector<std::vector<TLongRule>> stacks;
     for (size_t i = 0; i < horizontal.size(); ++i) {
         if (used[i]) continue;
-        std::vector<const TPageRule*> stack;
+        std::vector<TLongRule> stack;
         for (size_t j = i; j < horizontal.size(); ++j) {
-            const TPageRule& a = *horizontal[i];
-            const TPageRule& b = *horizontal[j];
+            const TLongRule& a = horizontal[i];
+            const TLongRule& b = horizontal[j];
             if (used[j] || std::fabs(a.from - b.from) > s.ruleEndSnap || std::fabs(a.to - b.to) > s.ruleEndSnap)
                 continue;
             used[j] = true;
             // A rule drawn twice at one place counts once.
-            if (stack.empty() || b.at - stack.back()->at > 1) stack.push_back(&b);
+            if (stack.empty() || b.at - stack.back().at > 1) stack.push_back(b);
         }
         if (stack.size() < 2) continue;
-        const float x0 = stack.front()->from, x1 = stack.front()->to;
-        const float y0 = stack.front()->at, y1 = stack.back()->at;
+        const float x0 = stack.front().from, x1 = stack.front().to;
+        const float y0 = stack.front().at, y1 = stack.back().at;
         const bool crossed = std::any_of(rules.begin(), rules.end(), [&](const TPageRule& r) {
             return !r.horizontal && r.at > x0 + s.ruleEndSnap && r.at < x1 - s.ruleEndSnap && r.to > y0 && r.from < y1;
         });
@@ -348,8 +399,8 @@ std::vector<TRuledTable> TakeRuleOnlyTables(TRawPage& page, const TRuledTableSet
     std::vector<TRuledTable> tables;
     std::vector<bool> pure;
     const std::vector<TPageRule> rules = FindPageRules(page, ruled, pure);
-    for (const std::vector<const TPageRule*>& stack : RuleStacks(rules, s)) {
-        const float x0 = stack.front()->from, x1 = stack.front()->to;
+    for (const std::vector<TLongRule>& stack : RuleStacks(rules, s)) {
+        const float x0 = stack.front().from, x1 = stack.front().to;
         // The bands' pieces between the rules' ends (text beside them keeps
         // the table from being made, once its own text has left the page).
         std::vector<TBand> bands = BandsOf(PiecesOf(page, s.ruleOnlyGapEm));
@@ -372,7 +423,7 @@ std::vector<TRuledTable> TakeRuleOnlyTables(TRawPage& page, const TRuledTableSet
             if (band.pieces.empty()) continue;
             const float mid = (band.y0 + band.y1) / 2;
             for (size_t i = 0; i + 1 < stack.size(); ++i) {
-                if (mid <= stack[i]->at || mid >= stack[i + 1]->at) continue;
+                if (mid <= stack[i].at || mid >= stack[i + 1].at) continue;
                 const bool across = std::any_of(band.pieces.begin(), band.pieces.end(), [&](const TPiece& p) {
                     return p.box.x0 < x0 - 2 || p.box.x1 > x1 + 2;
                 });
@@ -408,15 +459,16 @@ std::vector<TRuledTable> TakeRuleOnlyTables(TRawPage& page, const TRuledTableSet
             const std::vector<TColumn> columns = ColumnsOf(body, s.ruleOnlyGapEm * MedianSize(body));
             if (columns.size() < 2 || !ColumnsReadAsTable(body, columns, s, false)) continue;
             std::vector<TFixedLine> fixed;
-            for (size_t i = first; i <= b + 1; ++i) fixed.push_back({stack[i]->at, stack[i]->pen});
+            for (size_t i = first; i <= b + 1; ++i) fixed.push_back({stack[i].at, stack[i].pen});
             TRuledTable table;
             if (!BuildGrid(all, columns, x0, x1, fixed, table) || !TakeTable(page, table, ruled)) continue;
             table.z = UINT32_MAX;
-            for (size_t i = first; i <= b + 1; ++i) {
-                const size_t path = static_cast<size_t>(stack[i]->path);
-                table.z = std::min(table.z, page.paths[path].z);
-                if (pure[path]) takenPaths[path] = true;
-            }
+            for (size_t i = first; i <= b + 1; ++i)
+                for (int index : stack[i].paths) {
+                    const size_t path = static_cast<size_t>(index);
+                    table.z = std::min(table.z, page.paths[path].z);
+                    if (pure[path]) takenPaths[path] = true;
+                }
             tables.push_back(std::move(table));
         }
     }
@@ -464,11 +516,21 @@ std::vector<TRuledTable> TakeUnruledTables(TRawPage& page, const TRuledTableSett
 
     for (const std::vector<const TBand*>& rows : runs) {
         const std::vector<TColumn> columns = ColumnsOf(rows, s.unruledGapEm * MedianSize(rows));
-        // Without rules, sentences, code (its comments aligned) and an index
-        // are no table, however they line up.
+        // Without rules, code (its comments aligned) and an index are no
+        // table, however they line up; nor are sentences, unless two
+        // columns of figures make it one (a statement's descriptions).
+        int figureColumns = 0;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            int pieces = 0, figures = 0;
+            for (const TBand* b : rows)
+                for (const TPiece& p : b->pieces)
+                    if (ColumnsCovered(columns, p).first == static_cast<int>(c)) ++pieces, figures += p.numeric;
+            if (pieces > 0 && 3 * figures >= 2 * pieces) ++figureColumns;
+        }
         const bool text = std::any_of(rows.begin(), rows.end(), [&](const TBand* b) {
-            return std::any_of(b->pieces.begin(), b->pieces.end(),
-                               [&](const TPiece& p) { return p.notCellText || p.wordSpaces >= s.proseSpaces; });
+            return std::any_of(b->pieces.begin(), b->pieces.end(), [&](const TPiece& p) {
+                return p.notCellText || (p.wordSpaces >= s.proseSpaces && figureColumns < 2);
+            });
         });
         if (text || !ColumnsReadAsTable(rows, columns, s, true)) continue;
         const float pad = 1;

@@ -23,7 +23,7 @@ struct TAlignedTableSettings {
     bool unruled = true;
     // Smallest gap between two columns, em of the text: under rules, and
     // without them (where only the gap tells a column from a word space).
-    float ruleOnlyGapEm = 1.0f;
+    float ruleOnlyGapEm = 0.7f;
     float unruledGapEm = 1.5f;
     int minUnruledRows = 3;
     // Rules of one table start and end within this distance (points).

@@ -543,4 +543,50 @@ TEST_F(FlowParagraphTest, HeadingsListItemsAndGapsWithoutEmptyParagraphs) {
     EXPECT_NE(p.find("<w:tab w:val=\"left\" w:pos=\"" + TwipsText(90 - g.left) + "\""), std::string::npos) << p;
 }
 
+TEST_F(FlowParagraphTest, EachColumnOfATwoColumnPageHoldsItsOwnParagraph) {
+    auto attr = Attr(u"Arial", 10);
+    // Two justified paragraphs of three lines, one per column, the right
+    // column's text 10 points short of the page's right inset.
+    auto column = [&](float x, float right, const std::u16string& first) {
+        nsVHPDF::TFmtParaFormat format;
+        format.alignment = nsVHPDF::kAlignJustify;
+        format.left = format.firstLeft = x, format.right = right, format.pitch = 12, format.lineCount = 3;
+        auto block = Element(nsVHPDF::kElemBlock,
+                             {FlowLine({MeasuredText(first, x, 130, attr)}, nsVHPDF::kLineWraps, &format),
+                              FlowLine({MeasuredText(u"the middle line", x, 142, attr)}, nsVHPDF::kLineWraps),
+                              FlowLine({MeasuredText(u"and its end.", x, 154, attr)}, nsVHPDF::kLineEndsParagraph)});
+        return Element(nsVHPDF::kElemColumn, {block}, Box(x, 130, right - x, 36));
+    };
+    auto group = Element(nsVHPDF::kElemColumnGroup, {column(72, 292, u"Left column opens"), column(320, 533, u"Right column opens")},
+                         Box(72, 130, 461, 36));
+    const std::string xml = Run(ColumnPage({group}));
+    EXPECT_EQ(SchemaViolations(xml), "");
+    std::vector<std::string> paragraphs;
+    for (const std::string& p : Paragraphs(xml))
+        if (p.find("column opens") != std::string::npos) paragraphs.push_back(p);
+    ASSERT_EQ(paragraphs.size(), 2u) << xml;
+    // Each paragraph holds its column's three lines and nothing of the other.
+    EXPECT_NE(paragraphs[0].find(">Left column opens</w:t>"), std::string::npos) << paragraphs[0];
+    EXPECT_EQ(paragraphs[0].find("Right"), std::string::npos) << paragraphs[0];
+    EXPECT_NE(paragraphs[1].find(">and its end.</w:t>"), std::string::npos) << paragraphs[1];
+    // The right column's paragraph starts after a column break.
+    const size_t brk = xml.find("<w:br w:type=\"column\" />");
+    ASSERT_NE(brk, std::string::npos) << xml;
+    EXPECT_LT(xml.find("Left column opens"), brk);
+    EXPECT_LT(brk, xml.find("Right column opens"));
+    // Indents from each column's own frame: the left column's frame runs
+    // from the margin to where the right column starts less the gutter, the
+    // right column's from its start to the page's right inset.
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    const float leftFrameEnd = g.left + (320 - 72);
+    const float rightFrameEnd = g.pageBox.width - g.right;
+    for (const std::string& p : paragraphs) EXPECT_NE(p.find("<w:jc w:val=\"both\""), std::string::npos) << p;
+    EXPECT_NE(paragraphs[0].find("w:left=\"" + TwipsText(72 - g.left) + "\""), std::string::npos) << paragraphs[0];
+    EXPECT_NE(paragraphs[0].find("w:right=\"" + TwipsText(leftFrameEnd - 292) + "\""), std::string::npos)
+        << paragraphs[0];
+    EXPECT_NE(paragraphs[1].find("w:left=\"0\""), std::string::npos) << paragraphs[1];
+    EXPECT_NE(paragraphs[1].find("w:right=\"" + TwipsText(rightFrameEnd - 533) + "\""), std::string::npos)
+        << paragraphs[1];
+}
+
 }  // namespace
