@@ -9,7 +9,9 @@ manifest's encrypted and bad-input files left out), converts it with
 the text of a paragraph styled Heading1 to Heading3 (letters and digits
 compared, case folded, a leading section number left out). Only entries
 whose title stands as a line of its own in the PDF's text (`pdftotext`)
-count: some files hold the outline of a longer document. Prints per file and overall.
+count: some files hold the outline of a longer document, or only its table
+of contents (pages with dot leaders are not taken for the headings). Prints
+per file and overall.
 """
 import os
 import re
@@ -38,13 +40,22 @@ def outline(pdf):
     return titles
 
 
+LEADER = re.compile(r"(\.\s*){4,}|\u2026")
+
+
 def source_lines(pdf):
     text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True).stdout
     lines = set()
-    for line in text.splitlines():
-        n = norm(line)
-        lines.add(n)
-        lines.add(n.lstrip("0123456789"))
+    for page in text.split("\f"):
+        page_lines = page.splitlines()
+        # A table of contents names the headings without being them: its
+        # pages (three lines or more with dot leaders) are left out.
+        if sum(1 for line in page_lines if LEADER.search(line)) >= 3:
+            continue
+        for line in page_lines:
+            n = norm(line)
+            lines.add(n)
+            lines.add(n.lstrip("0123456789"))
     return lines
 
 
