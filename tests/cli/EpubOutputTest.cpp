@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "DriverTestSupport.h"
 
 namespace {
@@ -133,6 +137,75 @@ TEST_F(EpubOutputTest, SettingsShapeTheBook) {
     const QString text = Member(coloured, "OEBPS/chapter-2.xhtml");
     EXPECT_FALSE(text.contains(";color:#")) << "one colour for all text";
     EXPECT_TRUE(text.contains("<a href=\"https://")) << "links on";
+}
+
+// A three-page PDF whose outline runs in circles: the second entry's next
+// is the first again and its first child is itself; the third entry points
+// at an object that is no page.
+QString WriteLoopingOutlinePdf(const QString& path) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>",
+        "<< /Type /Pages /Kids [7 0 R 8 0 R 9 0 R] /Count 3 >>",
+        "<< /Type /Outlines /First 4 0 R /Last 6 0 R /Count 3 >>",
+        "<< /Title (Chapter one) /Parent 3 0 R /Next 5 0 R /Dest [7 0 R /Fit] >>",
+        "<< /Title (Chapter two) /Parent 3 0 R /Prev 4 0 R /Next 4 0 R /First 5 0 R /Last 5 0 R /Count 1 "
+        "/Dest [8 0 R /Fit] >>",
+        "<< /Title (Chapter three) /Parent 3 0 R /Prev 5 0 R /Dest [3 0 R /Fit] >>",
+    };
+    for (int page = 0; page < 3; ++page)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                          std::to_string(11 + page) + " 0 R /Resources << /Font << /F1 10 0 R >> >> >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int page = 1; page <= 3; ++page) {
+        const std::string text = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(page) + " of a looping book) Tj ET";
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(pdf.data(), static_cast<qint64>(pdf.size()));
+    return path;
+}
+
+// An outline with loops and a destination that is no page still makes a
+// book the checker accepts, each page in it once.
+TEST_F(EpubOutputTest, OutlineWithLoopsAndBadDestinations) {
+    const QString source = WriteLoopingOutlinePdf(m_out.filePath("looping.pdf"));
+    ASSERT_FALSE(source.isEmpty());
+    TTestJob test = MakeJob(ffEpub, {source}, m_out.path());
+    ASSERT_TRUE(RunToEnd(test));
+    TFileInfo* file = test.job->Files()->Item(0);
+    ASSERT_EQ(file->FileStatus(), fsFinish);
+    const QString book = file->OutFile();
+    EXPECT_EQ(CheckBook(book), QString());
+    const QStringList members = Members(book);
+    const int chapters = static_cast<int>(members.filter(QRegularExpression("^OEBPS/chapter-\\d+\\.xhtml$")).size());
+    ASSERT_GE(chapters, 1);
+    QString all;
+    for (int i = 1; i <= chapters; ++i) all += Member(book, QStringLiteral("OEBPS/chapter-%1.xhtml").arg(i));
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_EQ(all.count(QStringLiteral("id=\"page-%1\"").arg(page)), 1) << page;
+        EXPECT_TRUE(all.contains(QStringLiteral("Page %1 of a looping book").arg(page))) << page;
+    }
+    // The reader refuses the looping outline: the book is cut every ten
+    // pages instead, its one chapter named by the pages it holds.
+    const QString nav = Member(book, "OEBPS/nav.xhtml");
+    EXPECT_EQ(nav.count("<li>"), 1) << nav.toStdString();
+    EXPECT_TRUE(nav.contains(">Pages 1-3</a>")) << nav.toStdString();
 }
 
 }  // namespace

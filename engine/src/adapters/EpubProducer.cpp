@@ -156,14 +156,20 @@ TEpubProducer::TChapter& TEpubProducer::ChapterFor(int32_t pageNumber) {
         if (entry.page > start || title.empty()) title = ToUtf8(entry.title);
         start = entry.page;
     }
+    bool ranged = false;
     if (start == 0) {
         const bool outlined = std::any_of(m_info.outline.begin(), m_info.outline.end(),
                                           [](const TOutlineEntry& e) { return e.level == 0 && e.page > 0; });
         start = outlined ? 1 : (pageNumber - 1) / kPagesPerChapter * kPagesPerChapter + 1;
-        title = outlined ? m_title : "Pages " + std::to_string(start) + "-" + std::to_string(start + kPagesPerChapter - 1);
+        title = outlined ? m_title : std::string();
+        ranged = !outlined;
     }
     if (title.empty()) title = "Page " + std::to_string(start);
     if (m_chapters.empty() || m_chapters.back().firstPage != start) m_chapters.push_back(TChapter{title, {}, start});
+    // A chapter of ten pages is named by the pages it holds so far: a
+    // shorter book's last chapter ends where the book does.
+    if (ranged && pageNumber > start)
+        m_chapters.back().title = "Pages " + std::to_string(start) + "-" + std::to_string(pageNumber);
     return m_chapters.back();
 }
 
