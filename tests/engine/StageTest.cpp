@@ -9,6 +9,7 @@
 
 #include "TestPdf.h"
 #include "com/Text.h"
+#include "layout/AlignedTables.h"
 #include "layout/FlowSettle.h"
 #include "layout/PageBuilder.h"
 #include "layout/PageExtract.h"
@@ -384,6 +385,47 @@ TEST(AlignedTables, ColumnsThatDoNotReadAsTablesStayText) {
     const std::string dump = LayOutOne(ruled);
     EXPECT_EQ(dump.find("table"), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "polyline"), 2) << dump;
+}
+
+// Three rows of two 3-letter cells between a rule above and one below,
+// hand-built so the letters can be ones the PDF does not name.
+TRawPage RowsBetweenRules(char32_t letter) {
+    TRawPage page;
+    page.width = 400, page.height = 300;
+    page.fonts = {{"Helvetica", false, false, false, false, 0.75f, -0.25f}};
+    for (float y : {90.0f, 160.0f}) {
+        TRawPath rule;
+        rule.stroked = true, rule.lineWidth = 0.5f, rule.z = page.nextZ++;
+        rule.box = {50, y, 350, y};
+        TRawSegment segment;
+        segment.p[0] = 50, segment.p[1] = y, segment.p[6] = 350, segment.p[7] = y;
+        rule.segments.push_back(segment);
+        page.paths.push_back(rule);
+    }
+    for (int row = 0; row < 3; ++row) {
+        const float baseline = 110 + 20.0f * static_cast<float>(row);
+        TRawLine line;
+        for (float start : {60.0f, 200.0f})
+            for (int i = 0; i < 3; ++i) {
+                TRawChar ch;
+                ch.c = letter, ch.font = 0, ch.size = 10, ch.baselineKnown = true;
+                ch.originX = start + 6.0f * static_cast<float>(i), ch.originY = baseline;
+                ch.box = {ch.originX, baseline - 7.5f, ch.originX + 6, baseline + 2.5f};
+                line.chars.push_back(ch);
+            }
+        line.box = {60, baseline - 7.5f, 218, baseline + 2.5f};
+        page.blocks.push_back({line.box, {line}});
+    }
+    return page;
+}
+
+TEST(AlignedTables, CellsOfCharactersWithoutNamesStayText) {
+    for (const auto& [letter, table] : {std::pair{U'a', true}, std::pair{U'\uFFFD', false}}) {
+        TRawPage page = RowsBetweenRules(letter);
+        const std::vector<TRuledTable> tables = TakeAlignedTables(page, TRuledTableSettings{});
+        EXPECT_EQ(tables.size(), table ? 1u : 0u) << static_cast<uint32_t>(letter);
+        EXPECT_EQ(page.paths.size(), table ? 0u : 2u) << static_cast<uint32_t>(letter);
+    }
 }
 
 TEST(Decorations, RulesUnderAndThroughTextBecomeStyles) {

@@ -17,6 +17,7 @@ struct TPiece {
     // Code (most characters of a fixed pitch), dot leaders (an index or a
     // table of contents) or characters the PDF does not name.
     bool notCellText = false;
+    bool unnamed = false;  // characters the PDF does not name
     bool numeric = false;  // figures: digits with their signs and separators
 };
 
@@ -71,6 +72,7 @@ std::vector<TPiece> PiecesOf(const TRawPage& page, float gapEm) {
                 unnamed = unnamed || c.c == U'\uFFFD' || (c.c >= 0xE000 && c.c <= 0xF8FF);
             };
             auto close = [&] {
+                piece.unnamed = unnamed;
                 piece.notCellText = 2 * fixedPitch > static_cast<int>(sizes.size()) || dots >= 4 || unnamed;
                 piece.numeric = 5 * figures >= 4 * static_cast<int>(sizes.size());
                 piece.size = Median(std::move(sizes));
@@ -455,7 +457,12 @@ std::vector<TRuledTable> TakeRuleOnlyTables(TRawPage& page, const TRuledTableSet
             a = b + 1;
             const int multi = static_cast<int>(
                 std::count_if(all.begin(), all.end(), [](const TBand* band) { return band->pieces.size() >= 2; }));
-            if (multi < 2) continue;
+            // Characters without names are drawn in other widths by a
+            // reader: cells would not hold them.
+            const bool unnamed = std::any_of(all.begin(), all.end(), [](const TBand* band) {
+                return std::any_of(band->pieces.begin(), band->pieces.end(), [](const TPiece& p) { return p.unnamed; });
+            });
+            if (multi < 2 || unnamed) continue;
             const std::vector<TColumn> columns = ColumnsOf(body, s.ruleOnlyGapEm * MedianSize(body));
             if (columns.size() < 2 || !ColumnsReadAsTable(body, columns, s, false)) continue;
             std::vector<TFixedLine> fixed;
