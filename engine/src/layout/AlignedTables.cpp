@@ -228,9 +228,9 @@ bool ColumnsReadAsTable(const std::vector<const TBand*>& bands, const std::vecto
     return proseColumns < static_cast<int>(columns.size());
 }
 
-// Grid and regions of a table of `bands` in `columns`; `ys` holds the
-// rows' fixed lines (the rules, with their pens), the band boundaries are
-// added between them.
+// Grid and regions of a table of `bands` in `columns`: the rows' `fixed`
+// lines (the rules, with their pens, or the table's top and bottom) and a
+// line halfway between neighbouring bands no fixed line parts.
 struct TFixedLine {
     float y = 0;
     TTablePen pen;
@@ -252,7 +252,10 @@ bool BuildGrid(const std::vector<const TBand*>& bands, const std::vector<TColumn
     table.ys.clear();
     std::vector<TTablePen> pens;
     for (const TFixedLine& r : rows) {
-        if (!table.ys.empty() && r.y - table.ys.back() < 1) continue;
+        if (!table.ys.empty() && r.y - table.ys.back() < 1) {
+            if (!pens.back().present) pens.back() = r.pen;
+            continue;
+        }
         table.ys.push_back(r.y);
         pens.push_back(r.pen);
     }
