@@ -237,6 +237,7 @@ TEST(Paragraphs, WhichNeighbouringLinesJoin) {
         {"a line ending a sentence, the next one starting another, ragged",
          {{20, "Aaaa bbbb cccc."}, {20, "Dddd eeee ffff gggg hhhh iiii jjjj."}}, false, 0},
         {"rows of cells", {{20, "Name        1.5       2.5"}, {20, "Other       3.5       4.5"}}, false, 0},
+        {"a short label indented further than it is long", {{60, "Aaaa bb"}, {20, "Cccc dddd"}}, false, 0},
         {"characters the PDF does not name (the first one here)", {{20, "? aaaa bbbb cccc dddd eeee"}, {20, "ffff"}}, false, 0},
     };
     for (const Case& c : cases) {

@@ -440,6 +440,9 @@ private:
             // A hanging first line is a list item's or a marked paragraph's.
             centred = Centred(a, b) && !SameStart(a, b.start);
             if (!startsNear && !centred) return false;
+            // A first line indented by more than its own length is a label
+            // placed there, not a paragraph's opening line.
+            if (!centred && a.start - b.start > tol && a.start - b.start >= a.end - a.start) return false;
             if (b.start > a.start + tol && a.marker == 0 && !centred) {
                 // Hanging without a marker: only when the line below fills
                 // to the same end, as a bibliography entry does.
