@@ -18,6 +18,14 @@ void THttpTask::DeliverOnUiThread(const std::shared_ptr<THttpTask>& self) {
         Qt::QueuedConnection);
 }
 
+bool ReadXmlAnswer(const std::string& body, QDomDocument& document) {
+    QDomDocument read;
+    const auto parsed = read.setContent(QByteArray::fromStdString(body));
+    if (!parsed || read.documentElement().isNull()) return false;
+    document = read;
+    return true;
+}
+
 void THttpGetXMLTask::Run(THTTPClient& client) {
     std::string body;
     Status = hsFailed;
@@ -28,8 +36,7 @@ void THttpGetXMLTask::Run(THTTPClient& client) {
         return;
     }
     QDomDocument document;
-    const auto parsed = document.setContent(QByteArray::fromStdString(body));
-    if (!parsed || document.documentElement().isNull()) {
+    if (!ReadXmlAnswer(body, document)) {
         ErrorText = "the answer is not XML";
         return;
     }

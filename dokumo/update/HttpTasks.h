@@ -50,6 +50,10 @@ protected:
     friend class THttpGet;
 };
 
+// The downloaded answer read as XML; false when it is not XML or has no root
+// element.
+bool ReadXmlAnswer(const std::string& body, QDomDocument& document);
+
 class THttpGetXMLTask : public THttpTask {
 public:
     // The answer is read into memory up to this size.

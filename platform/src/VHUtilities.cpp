@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,8 +14,7 @@
 #include <string>
 #include <utility>
 
-#include <tinyxml.h>
-
+#include "platform/CustomizationText.h"
 #include "platform/Utf16.h"
 #include "platform/UrlPolicy.h"
 
@@ -24,71 +22,18 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-struct CustomValue {
-    std::string text;
-    std::string type;
-};
-
-// (language code, key), both upper-cased -> value.
-using CustomStore = std::map<std::pair<std::string, std::string>, CustomValue>;
+using platform::AsciiUpper;
+using CustomStore = platform::TCustomStore;
 
 std::mutex g_lock;
 CustomStore g_store;
-
-// The XML parser recurses once per nesting level; a file nested deeper than
-// any customization needs is refused before it can exhaust the stack.
-constexpr int kMaxDepth = 64;
-
-bool NestsTooDeeply(const std::string& text) {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<') {
-            const char next = text[i + 1];
-            if (next == '/') --depth;
-            else if (next != '?' && next != '!' && ++depth > kMaxDepth) return true;
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 bool ParseCustomization(const std::string& path, CustomStore& store) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream content;
     content << in.rdbuf();
-    // The XML parser steps over a UTF-8 character by its lead byte alone: a
-    // lead byte without its continuation bytes at the end of the file made it
-    // read past the text. Invalid bytes become U+FFFD first.
-    const std::string text = platform::ToUtf8(platform::ToUtf16(content.str()));
-    if (NestsTooDeeply(text)) return false;
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) return false;
-    const TiXmlElement* root = doc.RootElement();
-    if (!root || Upper(root->ValueStr()) != "CUSTOMIZATION") return false;
-    for (const TiXmlElement* lang = root->FirstChildElement("Language"); lang;
-         lang = lang->NextSiblingElement("Language")) {
-        const char* code = lang->Attribute("code");
-        if (!code || !*code) continue;
-        for (const TiXmlElement* value = lang->FirstChildElement("Value"); value;
-             value = value->NextSiblingElement("Value")) {
-            const char* key = value->Attribute("key");
-            if (!key || !*key) continue;
-            const char* type = value->Attribute("type");
-            const char* text = value->GetText();
-            // The first entry of a key wins, as in the INI files.
-            store.emplace(std::make_pair(Upper(code), Upper(key)),
-                          CustomValue{text ? text : "", type ? type : ""});
-        }
-    }
-    return true;
+    return platform::ParseCustomizationText(content.str(), store);
 }
 
 // Agent values may carry a "{scheme}" prefix naming how they were stored.
@@ -104,7 +49,7 @@ bool DecodeAgentValue(const std::string& stored, std::string& plain) {
         plain = stored;
         return true;
     }
-    std::string scheme = Upper(stored.substr(1, close - 1));
+    std::string scheme = AsciiUpper(stored.substr(1, close - 1));
     if (scheme == "PLAIN") {
         plain = stored.substr(close + 1);
         return true;
@@ -126,7 +71,7 @@ VH_EXPORT int32_t ReadCustomizeInfoW(const char16_t* key, const char16_t* langua
                                      int32_t textSize, char16_t* type, int32_t typeSize) {
     if (!key || !language) return 0;
     std::lock_guard<std::mutex> g(g_lock);
-    auto it = g_store.find({Upper(platform::ToUtf8(language)), Upper(platform::ToUtf8(key))});
+    auto it = g_store.find({AsciiUpper(platform::ToUtf8(language)), AsciiUpper(platform::ToUtf8(key))});
     if (it == g_store.end()) return 0;
     platform::CopyTerminated(platform::ToUtf16(it->second.text), text, textSize);
     platform::CopyTerminated(platform::ToUtf16(it->second.type), type, typeSize);

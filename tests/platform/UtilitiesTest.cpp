@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/CustomizationText.h"
 #include "platform/UrlPolicy.h"
 #include "platform/Utf16.h"
 #include "platform/VHUtilities.h"
@@ -183,6 +184,34 @@ TEST(Customization, BadFilesLoadNothing) {
     }
     EXPECT_EQ(LoadCustomizeXMLFileW(u"/no/such/file.xml"), 0);
     EXPECT_EQ(LoadCustomizeXMLFileW(nullptr), 0);
+}
+
+// Files that end inside a UTF-8 character (fuzz/regressions/customization,
+// found by fuzzing). The XML parser steps over a character by its lead byte
+// alone, so it once stepped over the terminator of such a text and read on in
+// whatever lay behind it. Here the rest of a document lies behind the end, in
+// the same buffer: read, it would complete the file.
+TEST(Customization, TextEndingInsideACharacterIsReadNoFurther) {
+    const std::string folder = DOKUMO_SOURCE_DIR "/fuzz/regressions/customization/";
+    const std::string rest = "y</Value></Language></Customization>";
+    for (const char* name :
+         {"cut-in-2-byte-character.xml", "cut-in-3-byte-character.xml", "cut-in-4-byte-character.xml"}) {
+        const std::string cut = ReadFile(folder + name);
+        ASSERT_FALSE(cut.empty()) << name;
+        // Where the parser resumed: the last lead byte plus the length it announces.
+        size_t lead = cut.size() - 1;
+        while (lead > 0 && (static_cast<unsigned char>(cut[lead]) & 0xC0) == 0x80) --lead;
+        const unsigned char first = static_cast<unsigned char>(cut[lead]);
+        const size_t resume = lead + (first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2);
+        ASSERT_GT(resume, cut.size()) << name;
+        std::string bytes = cut + std::string(resume - cut.size(), '\0') + rest;
+        // Same buffer, shorter text: the rest stays behind the terminator.
+        bytes.resize(cut.size());
+        ASSERT_GE(bytes.capacity(), resume + rest.size()) << name;
+        platform::TCustomStore store;
+        EXPECT_FALSE(platform::ParseCustomizationText(bytes, store)) << name;
+        EXPECT_TRUE(store.empty()) << name;
+    }
 }
 
 TEST(OpenUrl, HandsOnlyWebAddressesToTheDesktop) {
