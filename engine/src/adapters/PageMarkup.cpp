@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "com/CharClass.h"
 #include "com/Text.h"
 
 namespace engine {
@@ -52,18 +53,8 @@ const char* ImageExtension(uint32_t code) {
     }
 }
 
-// Character classes without the C library's locale (the engine may run in
-// the "C" locale).
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x3000; }
-bool IsWordHyphen(char16_t c) { return c == u'-' || c == 0x2010 || c == 0xAD; }
-// Lower-case letters of the Latin, Greek and Cyrillic alphabets.
-bool IsLowerLetter(char16_t c) {
-    if (c < 0x80) return c >= u'a' && c <= u'z';
-    if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
-    if (c >= 0x100 && c <= 0x17F) return c % 2 == 1;
-    return (c >= 0x3B1 && c <= 0x3C9) || (c >= 0x430 && c <= 0x45F);
-}
-// Letters of those alphabets, either case.
+// Letters of the Latin (with its extensions), Greek and Cyrillic
+// alphabets, either case.
 bool IsAlphabetLetter(char16_t c) {
     if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
@@ -89,10 +80,10 @@ bool BreaksWord(const TFmtNode& line, const TFmtNode& next) {
     AppendLineText(line, text);
     AppendLineText(next, following);
     size_t n = text.size();
-    while (n > 0 && IsBlank(text[n - 1])) --n;
-    if (n < 2 || !IsWordHyphen(text[n - 1]) || !IsAlphabetLetter(text[n - 2])) return false;
+    while (n > 0 && IsSpace(text[n - 1])) --n;
+    if (n < 2 || !IsHyphen(text[n - 1]) || !IsAlphabetLetter(text[n - 2])) return false;
     for (char16_t c : following)
-        if (!IsBlank(c)) return IsLowerLetter(c);
+        if (!IsSpace(c)) return IsLower(c);
     return false;
 }
 
@@ -153,7 +144,7 @@ const TFmtText* LastVisibleRun(const TFmtNode& line) {
             continue;
         }
         const auto& run = static_cast<const TFmtText&>(**it);
-        if (std::any_of(run.text.begin(), run.text.end(), [](char16_t c) { return !IsBlank(c); })) return &run;
+        if (std::any_of(run.text.begin(), run.text.end(), [](char16_t c) { return !IsSpace(c); })) return &run;
     }
     return nullptr;
 }
@@ -163,8 +154,8 @@ const TFmtText* LastVisibleRun(const TFmtNode& line) {
 // hyphen only where the reader breaks it again.
 std::u16string SoftenLineEndHyphen(std::u16string text) {
     size_t n = text.size();
-    while (n > 0 && IsBlank(text[n - 1])) --n;
-    if (n > 0 && IsWordHyphen(text[n - 1])) {
+    while (n > 0 && IsSpace(text[n - 1])) --n;
+    if (n > 0 && IsHyphen(text[n - 1])) {
         text.resize(n);
         text.back() = 0xAD;
     }

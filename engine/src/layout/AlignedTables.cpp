@@ -566,10 +566,7 @@ std::vector<TRuledTable> TakeAlignedTables(TRawPage& page, const TRuledTableSett
         std::vector<TRuledTable> unruled = TakeUnruledTables(page, ruled, s);
         for (TRuledTable& t : unruled) tables.push_back(std::move(t));
     }
-    std::vector<TRawPath> kept;
-    for (size_t i = 0; i < page.paths.size(); ++i)
-        if (!takenPaths[i]) kept.push_back(std::move(page.paths[i]));
-    page.paths = std::move(kept);
+    RemovePaths(page, takenPaths);
     return tables;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "com/CharClass.h"
 #include "layout/PageBuilder.h"
 #include "pagemodel/FmtData.h"
 
@@ -29,12 +30,6 @@ struct TLineFacts {
     int words = 0;
 };
 
-// Character classes without the C library's locale: the engine may run in
-// the "C" locale, where no letter beyond ASCII is one.
-bool IsSpace(char16_t c) { return c == u' ' || c == 0xA0 || c == 0x3000 || c == u'\t'; }
-bool IsHyphen(char16_t c) { return c == u'-' || c == 0x2010 || c == 0xAD; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // Letters and digits of any script: ASCII ones, and every character from
 // U+00C0 on that is no punctuation, symbol of the common blocks, private
 // use or replacement character.
@@ -49,19 +44,6 @@ bool IsWordChar(char16_t c) {
 }
 bool IsLetter(char16_t c) { return IsWordChar(c) && !IsDigit(c); }
 
-// Lower-case letters of the Latin, Greek and Cyrillic alphabets.
-bool IsLower(char16_t c) {
-    if (c < 0x80) return c >= u'a' && c <= u'z';
-    if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
-    if (c >= 0x100 && c <= 0x17F) return c % 2 == 1;
-    return (c >= 0x3B1 && c <= 0x3C9) || (c >= 0x430 && c <= 0x45F);
-}
-bool IsUpper(char16_t c) {
-    if (c < 0x80) return c >= u'A' && c <= u'Z';
-    if (c >= 0xC0 && c <= 0xDE) return c != 0xD7;
-    if (c >= 0x100 && c <= 0x17F) return c % 2 == 0;
-    return (c >= 0x391 && c <= 0x3A9) || (c >= 0x400 && c <= 0x42F);
-}
 char16_t Folded(char16_t c) {
     if (c < 0x80) return static_cast<char16_t>(std::tolower(c));
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))

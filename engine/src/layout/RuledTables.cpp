@@ -344,6 +344,13 @@ bool HasTextBeside(const TRawPage& page, const TRuledTable& table) {
     return false;
 }
 
+void RemovePaths(TRawPage& page, const std::vector<bool>& taken) {
+    std::vector<TRawPath> kept;
+    for (size_t i = 0; i < page.paths.size(); ++i)
+        if (!taken[i]) kept.push_back(std::move(page.paths[i]));
+    page.paths = std::move(kept);
+}
+
 std::vector<TPageRule> FindPageRules(const TRawPage& page, const TRuledTableSettings& s, std::vector<bool>& pure) {
     std::vector<TRule> rules;
     std::vector<TFill> fills;
@@ -414,10 +421,7 @@ std::vector<TRuledTable> TakeRuledTables(TRawPage& page, const TRuledTableSettin
         table.z = z;
         tables.push_back(std::move(table));
     }
-    std::vector<TRawPath> kept;
-    for (size_t i = 0; i < page.paths.size(); ++i)
-        if (!taken[i]) kept.push_back(std::move(page.paths[i]));
-    page.paths = std::move(kept);
+    RemovePaths(page, taken);
     return tables;
 }
 

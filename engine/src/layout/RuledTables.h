@@ -71,6 +71,9 @@ struct TPageRule {
 std::vector<TPageRule> FindPageRules(const TRawPage& page, const TRuledTableSettings& settings,
                                      std::vector<bool>& pure);
 
+// Drops the paths a table took over (`taken[i]` for path i).
+void RemovePaths(TRawPage& page, const std::vector<bool>& taken);
+
 // Moves the characters inside the table's box into its regions, one new
 // line per region and source line; lines side by side in a cell become one.
 void MoveTextIntoTable(TRawPage& page, TRuledTable& table);
