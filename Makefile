@@ -27,11 +27,17 @@ run: setup install
 SEED       ?= $(shell expr $$(date +%s) % 99999 + 1)
 override SEED := $(SEED)
 
+# GCC 12's sanitizer runtime may take a dynamic TLS block of a dlopen'ed
+# library for an old glibc layout and read a wrong range from it; the leak
+# check's tracer then crashes at exit now and then (no leak reported). Not
+# intercepting __tls_get_addr avoids that reading.
+ASAN_TEST_OPTIONS = detect_leaks=1:intercept_tls_get_addr=0
+
 test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOKUMO_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	@echo "test order seed: $(SEED) (make test SEED=$(SEED) repeats it)"
-	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	cd $(TESTBUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_RANDOM_SEED=$(SEED) \
 	  ctest --output-on-failure -j $(JOBS)
 

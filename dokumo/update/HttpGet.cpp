@@ -14,7 +14,7 @@ bool THttpGet::GetXML(const QString& url, TXmlResult onResult, QObject* receiver
 }
 
 bool THttpGet::GetFile(const QString& url, const void* owner, TFileResult onResult, QObject* receiver,
-                       TProgress onProgress, const QString& localPath) {
+                       TProgress onProgress, const QString& localPath, bool privateFolder) {
     auto task = std::make_shared<THttpGetFileTask>();
     task->Url = url.toStdString();
     task->Owner = owner;
@@ -23,6 +23,7 @@ bool THttpGet::GetFile(const QString& url, const void* owner, TFileResult onResu
     task->OnResult = std::move(onResult);
     task->Progress = std::move(onProgress);
     task->LocalPath = localPath.toStdString();
+    task->FolderIsPrivate = privateFolder;
     THttpThreadPool::Instance().Submit(task);
     return true;
 }

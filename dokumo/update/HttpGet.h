@@ -19,7 +19,7 @@ public:
     // once it is destroyed). Always true.
     bool GetXML(const QString& url, TXmlResult onResult, QObject* receiver, const void* owner = nullptr);
     bool GetFile(const QString& url, const void* owner, TFileResult onResult, QObject* receiver,
-                 TProgress onProgress, const QString& localPath);
+                 TProgress onProgress, const QString& localPath, bool privateFolder = false);
     // Cancels every task of `key` (owner or receiver).
     bool Cancel(const void* key);
 };

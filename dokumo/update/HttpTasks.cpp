@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <unistd.h>
+
 #include "update/HttpClient.h"
 
 void THttpTask::DeliverOnUiThread(const std::shared_ptr<THttpTask>& self) {
@@ -46,6 +48,12 @@ void THttpGetXMLTask::Run(THTTPClient& client) {
 
 void THttpGetXMLTask::Deliver() {
     if (OnResult) OnResult(*this, Status, Document);
+}
+
+THttpGetFileTask::~THttpGetFileTask() {
+    if (!FolderIsPrivate || (Status == hsDone && !Cancelled)) return;
+    const std::string::size_type slash = LocalPath.rfind('/');
+    if (slash != std::string::npos && slash > 0) ::rmdir(LocalPath.substr(0, slash).c_str());
 }
 
 void THttpGetFileTask::Run(THTTPClient& client) {

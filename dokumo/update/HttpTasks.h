@@ -71,7 +71,12 @@ protected:
 
 class THttpGetFileTask : public THttpTask {
 public:
+    ~THttpGetFileTask() override;
+
     std::string LocalPath;
+    // LocalPath's folder was made for this download alone: it goes, if
+    // empty, when no file came (failed, or cancelled before delivery).
+    bool FolderIsPrivate = false;
     std::function<void(THttpGetFileTask& task, int status, const QString& localPath)> OnResult;
 
     void Run(THTTPClient& client) override;

@@ -186,7 +186,7 @@ bool TLiveUpdateMgr::DownloadSetup(TDownloadDone onDone, QObject* receiver, TDow
         [onDone](THttpGetFileTask& task, int status, const QString& localPath) {
             if (onDone) onDone(status, localPath, QString::fromStdString(task.FinalUrl));
         },
-        this, std::move(onProgress), path);
+        this, std::move(onProgress), path, true);
     return true;
 }
 

@@ -15,12 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path TempRoot() { return fs::temp_directory_path() / ("engine-e2e-" + std::to_string(::getpid())); }
+
 fs::path TempDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("engine-e2e-" + std::to_string(::getpid())) / name;
+    fs::path dir = TempRoot() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
+
+// The run's folders go when the run ends.
+class TTempRootRemoval : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(TempRoot(), ignored);
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const kTempRootRemoval =
+    ::testing::AddGlobalTestEnvironment(new TTempRootRemoval);
 
 
 // Drives pages 1..pages one at a time from inside Notify, as the driver does.

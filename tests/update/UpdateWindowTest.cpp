@@ -45,6 +45,9 @@ private:
     QString m_marker;
 
     QString AppDir() const { return m_appDir->path() + QLatin1Char('/'); }
+    static QStringList DownloadFolders() {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("dokumo-update-*")}, QDir::Dirs);
+    }
     TUpdateContext Context() { return {m_ini.get(), AppDir(), QStringLiteral("417")}; }
     QString Https(const std::string& path) const { return QString::fromStdString(m_nginx.Https(path)); }
 
@@ -352,6 +355,7 @@ private slots:
     void closingDuringADownloadAsks() {
         m_nginx.AddFile("slow/big-setup.sh", std::string(400000, '#'));
         ServeAnswer(Answer(m_nginx.Https("/slow/big-setup.sh"), Sha256Hex(std::string(400000, '#')).toStdString(), 1));
+        const QStringList foldersBefore = DownloadFolders();
         QWidget owner;
         RunUpdateCheck(&owner, true, Context());
         TUpdateMainForm* form = WaitForPage(TUpdateMainForm::pgWhatNew);
@@ -371,6 +375,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(m_ini->ReadString(QStringLiteral("DownloadedUpdate"), QStringLiteral("SetupFile"), {}).isEmpty());
         QCOMPARE(m_boxes.size(), 2);
+        // Nor does it leave its private folder behind.
+        QTRY_COMPARE_WITH_TIMEOUT(DownloadFolders(), foldersBefore, 10000);
     }
 };
 
