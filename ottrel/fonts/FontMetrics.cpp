@@ -249,6 +249,10 @@ std::optional<std::string> MeasuringFamily(std::u16string_view face, std::u16str
     return std::nullopt;
 }
 
+// Letters and symbols drawn one glyph per character: Latin, Greek and
+// Cyrillic, punctuation, symbols, arrows, shapes and dingbats.
+bool IsUnshaped(char32_t c) { return c < 0x0590 || (c >= 0x1E00 && c < 0x2C00); }
+
 int RangeClass(char16_t c) {
     if ((c >= 0x4E00 && c <= 0x9FA5) || (c >= 0x3190 && c <= 0x319F)) return kScriptChinese;
     if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
@@ -340,13 +344,23 @@ bool FaceCoversText(std::u16string_view face, std::u16string_view text) {
 
 float MeasureTextWidth(std::u16string_view face, float size, bool bold, bool italic, std::u16string_view text) {
     if (!(size > 0) || !std::isfinite(size)) return 0;
+    // A face the machine lacks is measured in the one fontconfig puts in its
+    // place, as the readers here draw it, when that one has every character
+    // (the reader finds others elsewhere, in faces of other widths) and the
+    // text needs no shaping (joined Arabic letters are not as wide as their
+    // separate forms).
     auto family = MeasuringFamily(face, text);
+    const bool standIn = !family && !face.empty();
+    if (standIn) family = Utf16ToUtf8(face);
     if (!family) return 0;
     OpenFace* open = Cache().Face(*family, bold, italic);
     if (!open || !open->face) return 0;
     FT_Face ft = open->face;
     const double unitsPerEm = ft->units_per_EM > 0 ? ft->units_per_EM : kEm;
     const std::vector<char32_t> points = CodePoints(text);
+    if (standIn)
+        for (char32_t c : points)
+            if (c >= 0x20 && (!IsUnshaped(c) || (open->charset && !FcCharSetHasChar(open->charset, c)))) return 0;
 
     double width = 0;
     for (char32_t c : points) {

@@ -51,8 +51,9 @@ std::u16string ChooseFallbackFont(int scriptClass);
 // script stand-in, and its character set covers the text).
 bool FaceCoversText(std::u16string_view face, std::u16string_view text);
 
-// Width of the text in points at `size` points; 0 when the face is not
-// installed (nor a script stand-in) or the size is not a positive number.
+// Width of the text in points at `size` points, in the face fontconfig
+// matches when the named one is not installed (if that face has every
+// character); 0 when no face measures it or the size is not a positive number.
 float MeasureTextWidth(std::u16string_view face, float size, bool bold, bool italic,
                        std::u16string_view text);
 

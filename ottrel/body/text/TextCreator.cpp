@@ -230,7 +230,9 @@ bool WritePlainRun(const TFmtText& piece, TinyXMLNodeW* target) {
     spacingTwips = std::clamp(spacingTwips, double(-kMaxCharacterSpacing), double(kMaxCharacterSpacing));
 
     spacing->Attr("w:val", std::to_string(static_cast<int>(spacingTwips)));
-    widthScale->Attr("w:val", std::to_string(std::lround(scale * 100)));
+    // Whole percents, rounded down: a run rounded wider than its place may
+    // wrap a line that filled the page's width.
+    widthScale->Attr("w:val", std::to_string(static_cast<long>(std::floor(scale * 100 + 1e-3))));
     OrderRunProperties(rPr);
     if (context.realSpaces)
         run->Add("w:t")->Attr("xml:space", "preserve")->PlainText(piece.text);

@@ -27,6 +27,7 @@ constexpr float kSameEdge = 0.00001f;       // positions this close are the same
 constexpr float kSameGroupStart = 0.01f;
 constexpr int kMaxLines = 264;              // two pages of blank lines; more is a broken box
 constexpr int kMaxFloatingDepth = 64;       // nesting beyond this is a broken tree
+constexpr float kMinRunOn = 36;             // a line may run this far past its end margin, points
 
 const TFmtElemNode* AsElement(const TFmtDataPtr& node) {
     if (!node) return nullptr;
@@ -86,6 +87,23 @@ void CollectTables(const TFmtElemNode& element, std::vector<TFmtBox>& boxes, int
         }
     }
 }
+
+// The page's positioned tables are written after its paragraphs: the last
+// paragraph's line stays its own (CLineBoxKeeper), and its dot leader does
+// not narrow the bold runs of the cells.
+class CTableContextKeeper {
+public:
+    explicit CTableContextKeeper(CTextLayoutContext& context)
+        : m_lines(context), m_context(context), m_dotLeader(std::exchange(context.dotLeader, false)) {}
+    ~CTableContextKeeper() { m_context.dotLeader = m_dotLeader; }
+    CTableContextKeeper(const CTableContextKeeper&) = delete;
+    CTableContextKeeper& operator=(const CTableContextKeeper&) = delete;
+
+private:
+    CLineBoxKeeper m_lines;
+    CTextLayoutContext& m_context;
+    bool m_dotLeader;
+};
 
 }  // namespace
 
@@ -462,9 +480,9 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildParagraphProperties(const TFmtElemN
     // Each paragraph is one line of the page: a reader whose substitute
     // fonts set it a little wider must not wrap it onto a second line and
     // push the rest of the page down. It may run on into the margin at its
-    // end instead.
+    // end instead, and past the paper's edge when there is no margin.
     const float endMargin = paragraph.rightToLeft ? g.left : g.right;
-    if (endMargin > 0) m_indentation->Attr("w:right", TwipsText(-endMargin));
+    m_indentation->Attr("w:right", TwipsText(-std::max(endMargin, kMinRunOn)));
     m_paragraphBuilt = true;
     pPr->LinkEndChild(m_indentation->Clone());
 
@@ -713,6 +731,7 @@ bool CPageNodeVisitorTacticsB::Flush(TinyXMLNodeW* target, int* mode) {
     for (const TFmtDataPtr& shape : m_shapes) result = CreateObject(shape, &floating, anchor);
     if (anchorParagraph) target->LinkEndChild(anchorParagraph.release());
     if (pageTables) {
+        const CTableContextKeeper keep(m_context);
         int tableMode = m;
         for (const TFmtDataPtr& table : m_tables) CreateObject(table, &tableMode, target);
         m_tables.clear();

@@ -1,11 +1,31 @@
 // The font metrics service on the fonts the setup script installs.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "fonts/FontMetrics.h"
 
 using namespace nsDOCX;
 
 namespace {
+
+// The family fontconfig draws for `name` (what a reader here uses for it).
+std::u16string MatchedFamily(const char* name) {
+    std::u16string answer;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+            for (const FcChar8* c = family; *c; ++c) answer.push_back(*c);  // the families here are ASCII
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return answer;
+}
 
 TEST(FontMetrics, LatinOnlyBoundaries) {
     struct Row {
@@ -67,8 +87,24 @@ TEST(FontMetrics, WidthsAtAnEmOfThousand) {
     // Bold is wider than regular for the same text.
     EXPECT_GT(MeasureTextWidth(u"Arial", 12, true, false, u"Wide text"),
               MeasureTextWidth(u"Arial", 12, false, false, u"Wide text"));
-    // A face that is not installed, or a size that is no size, measures 0.
-    EXPECT_EQ(MeasureTextWidth(u"No Such Face 42", 12, false, false, u"abc"), 0);
+    // A face that is not installed measures as the face fontconfig puts in
+    // its place: a dingbat line in a missing face is as wide as readers draw it.
+    const std::u16string stand = MatchedFamily("ZapfDingbats");
+    ASSERT_FALSE(IsFontInstalled(u"ZapfDingbats"));
+    ASSERT_FALSE(stand.empty());
+    EXPECT_GT(MeasureTextWidth(u"ZapfDingbats", 20, false, false, u"\u275a\u2758\u2759"), 0);
+    EXPECT_FLOAT_EQ(MeasureTextWidth(u"ZapfDingbats", 20, false, false, u"\u275a\u2758\u2759"),
+                    MeasureTextWidth(stand, 20, false, false, u"\u275a\u2758\u2759"));
+    EXPECT_FLOAT_EQ(MeasureTextWidth(u"No Such Face 42", 12, false, false, u"abc"),
+                    MeasureTextWidth(MatchedFamily("No Such Face 42"), 12, false, false, u"abc"));
+    // Unless the face in its place lacks characters: readers take those from
+    // yet other faces, so the width is not known.
+    EXPECT_EQ(MeasureTextWidth(u"No Such Face 42", 12, false, false, u"abc\U0001D11E"), 0);
+    // Nor Arabic letters, which the reader joins into narrower forms.
+    ASSERT_GT(MeasureTextWidth(stand, 12, false, false, u"\u0627\u0644\u062e\u0637"), 0);
+    EXPECT_EQ(MeasureTextWidth(u"No Such Face 42", 12, false, false, u"\u0627\u0644\u062e\u0637"), 0);
+    // No face, or a size that is no size, measures 0.
+    EXPECT_EQ(MeasureTextWidth(u"", 12, false, false, u"abc"), 0);
     EXPECT_EQ(MeasureTextWidth(u"Arial", 0, false, false, u"abc"), 0);
     EXPECT_EQ(MeasureTextWidth(u"Arial", std::numeric_limits<float>::quiet_NaN(), false, false, u"abc"), 0);
     EXPECT_EQ(MeasureTextWidth(u"Arial", 12, false, false, u""), 0);
@@ -84,7 +120,6 @@ TEST(FontMetrics, ScriptFallbacks) {
     EXPECT_EQ(ChooseFallbackFont(1), DefaultUiFontName());
     EXPECT_FALSE(DefaultUiFontName().empty());
     EXPECT_GT(MeasureTextWidth(u"宋体", 12, false, false, u"\u4e2d\u6587"), 0);
-    EXPECT_EQ(MeasureTextWidth(u"宋体", 12, false, false, u"Latin"), 0);  // no stand-in for Latin text
     EXPECT_TRUE(FaceCoversText(u"宋体", u"\u4e2d\u6587"));
     EXPECT_FALSE(FaceCoversText(u"Arial", u"\u4e2d\u6587"));
     EXPECT_TRUE(FaceCoversText(u"Arial", u"Plain text"));

@@ -196,7 +196,7 @@ TEST_F(PageFlowTest, SpacesThatFitNeverBelowOne) {
     EXPECT_EQ(SpacesThatFit(u"Calibri", 12, 0), 1);
     EXPECT_EQ(SpacesThatFit(u"Calibri", 12, -5), 1);
     EXPECT_EQ(SpacesThatFit(u"Calibri", 12, std::numeric_limits<float>::quiet_NaN()), 1);
-    EXPECT_EQ(SpacesThatFit(u"No Such Face 42", 12, 100), 1);
+    EXPECT_EQ(SpacesThatFit(u"", 12, 100), 1);
 }
 
 TEST_F(PageFlowTest, TableReserve) {
@@ -228,6 +228,36 @@ TEST_F(PageFlowTest, ParagraphNearAFloatingTableLeavesTheFlow) {
     // The placeholder paragraph has no runs; the text comes back as a text box.
     EXPECT_EQ(xml.find("<w:t>Beside</w:t>"), xml.rfind("<w:t>Beside</w:t>")) << xml;
     EXPECT_NE(xml.find("v:textbox"), std::string::npos) << xml;
+}
+
+TEST_F(PageFlowTest, PositionedTableCellsIgnoreTheLastLinesLeader) {
+    auto attr = Attr(u"Arial", 12);
+    auto bold = Attr(u"Arial", 12, nsVHPDF::kStyleBold);
+    // A one-cell table whose cell holds a bold word.
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtTable> table(new nsVHPDF::TFmtTable);
+    table->box = Box(72, 150, 300, 40);
+    table->pagePlaced = 1;
+    nsVHPDF::TSmartPtr<nsVHPDF::TFmtShow> cell(new nsVHPDF::TFmtShow);
+    cell->box = table->box;
+    table->rows.push_back({cell});
+    nsVHPDF::TFmtMergeRecordPtr record(new nsVHPDF::TFmtMergeRecord);
+    record->content = Element(nsVHPDF::kElemBlock, {Paragraph({MeasuredText(u"Cell", 74, 152, bold)})});
+    table->merges.push_back(record);
+    // The page's last line, written before the table, is a contents line
+    // with a dot leader.
+    auto title = MeasuredText(u"Chapter", 72, 300, attr);
+    auto line = Paragraph({title, MeasuredText(u". . . . . . . .", title->box.right() + 40, 300, attr),
+                           MeasuredText(u"12", 500, 300, attr)});
+    auto page = ColumnPage({line});
+    page->subElement = Element(0, {table});
+    const std::string xml = Run(page);
+    const size_t cellText = xml.find("<w:t>Cell</w:t>");
+    ASSERT_NE(cellText, std::string::npos) << xml;
+    // The cell's bold run narrows by its own rule (95 %), not the leader's (80 %).
+    const size_t cellRun = xml.rfind("<w:r>", cellText);
+    EXPECT_NE(xml.substr(cellRun, cellText - cellRun).find("<w:w w:val=\"95\""), std::string::npos)
+        << xml.substr(cellRun, cellText - cellRun);
+    EXPECT_EQ(SchemaViolations(xml), "") << xml;
 }
 
 TEST_F(PageFlowTest, ColumnGroupSectionsAndTheFinalSection) {
@@ -335,6 +365,14 @@ TEST_F(PageFlowTest, LinesMayRunIntoTheMarginAtTheirEnd) {
               (std::vector<std::string>{TwipsText(-g.right), TwipsText(-g.right), TwipsText(-g.left)}))
         << xml;  // the blank line between them takes the first one's indentation
     EXPECT_EQ(SchemaViolations(xml), "") << xml;
+
+    // Without a margin (a line across the whole page, as printer's marks
+    // are) it still may run on, past the paper's edge: 36 points.
+    SetUp();
+    auto across = Paragraph({Text(u"Across the page", Box(0, 20, 612, 14), attr)});
+    const std::string edge = Run(Page(612, 792, 0, {across}));
+    ASSERT_LT(CDocumentState::Instance().geometry.right, 0.01f);
+    EXPECT_EQ(All(edge, "<w:ind [^>]*w:right=\"(-?[0-9]+)\""), (std::vector<std::string>{"-720"})) << edge;
 }
 
 TEST_F(PageFlowTest, ParagraphLeftOfItsColumnHangs) {

@@ -60,6 +60,9 @@ TEST_F(TextRunTest, FittingBySpacingOrScale) {
     // Fitted against the width at the size written, 24 half-points.
     const float measured = MeasureTextWidth(u"Arial", 12, false, false, text);
     ASSERT_GT(measured, 0);
+    // A face the machine lacks: the width of the face readers draw instead.
+    const float standIn = MeasureTextWidth(u"No Such Face 42", 12, false, false, text);
+    ASSERT_GT(standIn, 0);
     struct Row {
         const char* why;
         std::u16string face;
@@ -72,7 +75,9 @@ TEST_F(TextRunTest, FittingBySpacingOrScale) {
         {"half the width is beyond spacing: scaled", u"Arial", measured / 2, "0", "50"},
         {"twice the width: scaled", u"Arial", measured * 2, "0", "200"},
         {"ten times the width: scale out of range falls back", u"Arial", measured * 10, "0", "100"},
-        {"a face not installed: width unknown", u"No Such Face 42", measured, "0", "100"},
+        {"whole percents rounded down, never wider", u"Arial", measured * 0.287f, "0", "28"},
+        {"a face not installed: fitted as its stand-in draws it", u"No Such Face 42", standIn, "-1", "100"},
+        {"a face not installed, its stand-in twice as wide: scaled", u"No Such Face 42", standIn / 2, "0", "50"},
     };
     for (const Row& r : rows) {
         auto piece = Text(text, Box(10, 10, r.width, 14), Attr(r.face, 12));
