@@ -32,13 +32,15 @@ override SEED := $(SEED)
 # check's tracer then crashes at exit now and then (no leak reported). Not
 # intercepting __tls_get_addr avoids that reading.
 ASAN_TEST_OPTIONS = detect_leaks=1:intercept_tls_get_addr=0
+# Test programs that recognise pages in-process run as the programs do after
+# their restart: one recogniser thread (OMP_THREAD_LIMIT below).
 
 test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOKUMO_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	@echo "test order seed: $(SEED) (make test SEED=$(SEED) repeats it)"
 	cd $(TESTBUILD) && ASAN_OPTIONS=$(ASAN_TEST_OPTIONS) LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_RANDOM_SEED=$(SEED) \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_RANDOM_SEED=$(SEED) OMP_THREAD_LIMIT=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # The Debian package (build-deb/dokumo_VERSION_ARCH.deb), checked by lintian.

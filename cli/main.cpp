@@ -154,6 +154,7 @@ int Convert(const TCliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RestartWithRecogniserThreadLimit(argv);
     InstallInterruptHandler();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(DOKUMO_VERSION_TEXT));

@@ -59,6 +59,7 @@ int WriteTemplates(TFormTemplateMode mode, const QString& path, const TMainWindo
 }  // namespace
 
 int main(int argc, char** argv) {
+    RestartWithRecogniserThreadLimit(argv);
     // ---- module start-up ----
     const QString appDir = QString::fromStdString(platform::ExecutableFolder());
     const QString dataDir = QString::fromStdString(platform::WritableDataFolder(appDir.toStdString()));

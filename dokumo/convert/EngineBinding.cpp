@@ -1,6 +1,7 @@
 #include "convert/EngineBinding.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr const char* kEngineFile = "libvhBusDocs.so";
+constexpr const char* kThreadLimit = "OMP_THREAD_LIMIT";
 
 QMutex g_mutex;
 QString g_folder;
@@ -48,17 +50,16 @@ QString LastEngineError() {
     return g_lastError;
 }
 
+void RestartWithRecogniserThreadLimit(char** argv) {
+    if (!argv || !argv[0] || std::getenv(kThreadLimit)) return;
+    if (setenv(kThreadLimit, "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not restarted: conversions still work, only recognition is slower.
+    unsetenv(kThreadLimit);
+}
+
 std::shared_ptr<IEnumCtrl> CreateEngine(const QString& folder) {
     const QString path = WithSlash(folder) + QLatin1String(kEngineFile);
-    // Pages are recognised in parallel by the worker processes: the
-    // recogniser's own threads would only contend for the same cores. Read
-    // by its thread library when the engine loads it. Set once, under the
-    // lock, since other threads may read the environment.
-    {
-        QMutexLocker lock(&g_mutex);
-        static const bool limited = setenv("OMP_THREAD_LIMIT", "1", 0) == 0;
-        Q_UNUSED(limited);
-    }
     // RTLD_NODELETE: the library stays loaded for the life of the process.
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     DllGetClassObjectFn getClassObject = nullptr;

@@ -13,6 +13,15 @@
 QString EngineFolder();
 void SetEngineFolder(const QString& folder);
 
+// Pages are recognised in parallel by worker processes, one thread each:
+// the recogniser's own threads would only contend for the same cores (on
+// two cores a scanned page took ten times as long). Its thread library
+// reads the limit once, when it is loaded, and Qt loads it before main, so
+// the program starts itself again with OMP_THREAD_LIMIT=1 in its
+// environment. Call first thing in main; returns when the limit is already
+// set (by the user, or in a worker) or the restart fails.
+void RestartWithRecogniserThreadLimit(char** argv);
+
 // Loads "<folder>libvhBusDocs.so" (once per process; it stays loaded) and
 // creates the engine's enumeration controller. Null on any failure, with the
 // run-log lines "LoadLibrary vhBusDocs.dll Faild." and/or
