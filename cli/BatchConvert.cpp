@@ -196,10 +196,13 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
             stopAsked = true;
             driver->Stop();
         }
+        // Once the run is over only the events already queued are left:
+        // waiting for more would hold every worker's next file.
+        const bool over = driver->RunOver();
         TConsoleEvent event;
-        if (sink.Take(event, kPollMs))
+        if (sink.Take(event, over ? 0 : kPollMs))
             handle(event);
-        else if (driver->RunOver())
+        else if (over || driver->RunOver())
             break;
     }
     // The final word on every file (a stop can undo a file reported done).
