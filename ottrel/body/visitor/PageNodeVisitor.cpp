@@ -135,6 +135,7 @@ void CPageNodeVisitorTacticsB::Reset() {
     m_columnBreakDone = false;
     m_paragraphBuilt = false;
     m_singleColumnOpen = false;
+    m_sectionOpening = true;
     // The first page keeps its first section continuous: a reader may push
     // a document that opens with a new-page section down the page.
     m_sectionClosed = ++m_context.pagesStarted <= 1;
@@ -239,6 +240,7 @@ bool CPageNodeVisitorTacticsB::VisitElement(const TFmtElemNode& element, int lev
         TinyXMLNodeW* holder = bare ? nullptr : TakeSectionTail();
         AppendColumnGroupSection(BlockLevel(target), g, m_columns, m_extraWidth0, bare,
                                  !std::exchange(m_sectionClosed, true), holder);
+        m_sectionOpening = true;
         m_columns.clear();
         m_extraWidth0 = 0;
         m_groupStart = element.box.bottom();
@@ -328,6 +330,7 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
                     WriteBlankLines(target, rem, std::max(n, 0));
                 }
                 AppendSingleColumnBreakParagraph(target, g, !std::exchange(m_sectionClosed, true), tail);
+                m_sectionOpening = true;
                 m_singleColumnOpen = false;
                 m_verticalPosition = m_groupTop;
                 m_groupReached = true;
@@ -385,6 +388,13 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
             }
         }
         WriteBlankLines(target, rem, n);
+    }
+
+    // Readers set the spacing before a section's first paragraph above all
+    // of its columns, so in a column group that gap is a line of its own.
+    if (flow && std::exchange(m_sectionOpening, false) && c == 0 && m_groupColumnXs.size() > 1 && before > 0) {
+        AppendBlankLines(target, before, 0, 1, nullptr);
+        before = 0;
     }
 
     // 7: the paragraph and its properties.
@@ -506,6 +516,7 @@ void CPageNodeVisitorTacticsB::CloseSectionIfLast(TinyXMLNodeW* pPr) {
     if (!m_state.lastPage && !m_state.columnGroup && m_lastElementFlag && m_columnEnd && m_blockEnd) {
         m_sectionTail = nullptr;
         AppendSectionOnlyBlock(pPr, m_state.geometry, !std::exchange(m_sectionClosed, true));
+        m_sectionOpening = true;
         m_state.columnSectionWritten = true;
         m_singleColumnOpen = false;
     }

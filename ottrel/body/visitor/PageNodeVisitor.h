@@ -118,6 +118,7 @@ private:
     bool m_paragraphBuilt = false;  // the indentation element holds a paragraph's values
     bool m_sectionClosed = false;   // the next section closed on this page continues the page
     bool m_singleColumnOpen = false;  // full-width paragraphs written since the last section closed
+    bool m_sectionOpening = true;     // no paragraph written since the last section closed
     std::unique_ptr<TinyXMLNodeW> m_indentation;
     std::vector<float> m_groupColumnXs;  // left edges of the open group's columns
 

@@ -627,4 +627,39 @@ TEST_F(FlowParagraphTest, EachColumnOfATwoColumnPageHoldsItsOwnParagraph) {
         << paragraphs[1];
 }
 
+TEST_F(FlowParagraphTest, AGapAtTheTopOfAColumnGroupIsALineOfItsOwn) {
+    // Readers put the spacing before a section's first paragraph above all
+    // of its columns: the right column would start that much lower too.
+    auto attr = Attr(u"Arial", 10);
+    auto column = [&](float x, float right, float y, const std::u16string& text) {
+        auto block = Element(nsVHPDF::kElemBlock, {FlowLine({MeasuredText(text, x, y, attr)}, nsVHPDF::kLineEndsParagraph)});
+        return Element(nsVHPDF::kElemColumn, {block}, Box(x, y, right - x, 12));
+    };
+    auto group = Element(nsVHPDF::kElemColumnGroup,
+                         {column(72, 292, 172, u"Below a figure"), column(320, 533, 72, u"At the top")},
+                         Box(72, 72, 461, 112));
+    const std::string xml = Run(ColumnPage({group}));
+    EXPECT_EQ(SchemaViolations(xml), "");
+    const std::vector<std::string> paragraphs = Paragraphs(xml);
+    size_t left = 0;
+    while (left < paragraphs.size() && paragraphs[left].find("Below a figure") == std::string::npos) ++left;
+    ASSERT_TRUE(left > 0 && left < paragraphs.size()) << xml;
+    // An empty line of the gap's height, then the paragraph with no spacing.
+    const std::string& spacer = paragraphs[left - 1];
+    EXPECT_EQ(spacer.find("<w:t"), std::string::npos) << spacer;
+    const std::vector<std::string> height = All(spacer, "w:line=\"([0-9]+)\"");
+    ASSERT_EQ(height.size(), 1u) << xml;
+    const CSectionGeometry& g = CDocumentState::Instance().geometry;
+    EXPECT_NEAR(std::stoi(height[0]), 20 * (172 - g.top), 20) << spacer;
+    const std::vector<std::string> before = All(paragraphs[left], "w:before=\"([0-9]+)\"");
+    ASSERT_EQ(before.size(), 1u) << paragraphs[left];
+    EXPECT_EQ(before[0], "0") << paragraphs[left];
+    // The right column keeps its own gap, from the margin to the group.
+    const std::string& right = paragraphs[left + 1];
+    ASSERT_NE(right.find("At the top"), std::string::npos) << xml;
+    const std::vector<std::string> rightBefore = All(right, "w:before=\"([0-9]+)\"");
+    ASSERT_EQ(rightBefore.size(), 1u) << right;
+    EXPECT_NEAR(std::stoi(rightBefore[0]), 20 * (72 - g.top), 20) << right;
+}
+
 }  // namespace
