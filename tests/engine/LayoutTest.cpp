@@ -239,10 +239,25 @@ TEST(Paragraphs, WhichNeighbouringLinesJoin) {
         {"rows of cells", {{20, "Name        1.5       2.5"}, {20, "Other       3.5       4.5"}}, false, 0},
         {"a short label indented further than it is long", {{60, "Aaaa bb"}, {20, "Cccc dddd"}}, false, 0},
         {"characters the PDF does not name (the first one here)", {{20, "? aaaa bbbb cccc dddd eeee"}, {20, "ffff"}}, false, 0},
+        // The line's end is a caption in another face and size, 15 points on.
+        {"a caption beside the line", {{20, "Aaaa bbbb cccc dddd eeee ffff"}, {20, "gggg hhhh"}}, false, 0},
+        {"the same words in the line's face", {{20, "Aaaa bbbb cccc dddd eeee ffff"}, {20, "gggg hhhh"}}, true, 0},
     };
     for (const Case& c : cases) {
         TRawPage page = BlockPage(c.lines);
         if (c.lines[0].second[0] == '?') page.blocks[0].lines[0].chars[0].c = 0xFFFD;
+        const std::string why = c.why;
+        if (why == "a caption beside the line" || why == "the same words in the line's face") {
+            // "ffff" moved 15 points right; for the caption, in font 0 at 8 points.
+            TRawLine& first = page.blocks[0].lines[0];
+            const bool caption = why == "a caption beside the line";
+            for (size_t k = first.chars.size() - 4; k < first.chars.size(); ++k) {
+                TRawChar& ch = first.chars[k];
+                ch.box.x0 += 15, ch.box.x1 += 15;
+                if (caption) ch.font = 0, ch.size = 8, ch.box.x1 = ch.box.x0 + 4, ch.box.y1 = ch.box.y0 + 8;
+            }
+            first.box.x1 = first.chars.back().box.x1;
+        }
         auto model = LayOutPage(page);
         const auto lines = FlowLines(*model);
         ASSERT_EQ(lines.size(), 2u) << c.why;

@@ -211,6 +211,25 @@ TEST(RuledTables, GridWithOneMergedCellBecomesATable) {
     EXPECT_NE(dump.find("block (0.0,0.0,0.0,0.0)"), std::string::npos) << dump;
 }
 
+TEST(RuledTables, GridDrawnInHundredsOfPiecesIsAWholeTable) {
+    // 40 rows of 5 cells, 14 points high, each cell side a filled bar of its
+    // own, as office programs print them: 405 horizontal and 240 vertical
+    // pieces, more than a page keeps as drawing.
+    std::string grid = "0 0 0 rg ", text;
+    for (int r = 0; r <= 40; ++r)
+        for (int c = 0; c < 5; ++c) grid += std::to_string(100 + 60 * c) + " " + std::to_string(700 - 14 * r) + " 60 0.5 re f ";
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c <= 5; ++c) grid += std::to_string(100 + 60 * c) + " " + std::to_string(686 - 14 * r) + " 0.5 14 re f ";
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 5; ++c) text += Show(std::to_string(r * 5 + c).c_str(), 105 + 60 * c, 689 - 14 * r, 8);
+    TRawPage raw;
+    const std::string dump = LayOutOne(grid + text, "0 0 612 792", &raw);
+    EXPECT_NE(dump.find(" 40x5 page-placed"), std::string::npos) << dump.substr(0, 4000);
+    EXPECT_EQ(Count(dump, "polygon") + Count(dump, "polyline"), 0) << dump.substr(0, 4000);
+    EXPECT_EQ(raw.droppedPaths, 0u);
+    EXPECT_EQ(Count(dump, "\"199\""), 1) << dump.substr(0, 4000);
+}
+
 TEST(RuledTables, FrameWithoutTextStaysDrawing) {
     std::string dump = LayOutOne("0 0 0 RG 1 w 100 700 m 300 700 l S 100 650 m 300 650 l S 100 600 m 300 600 l S "
                                  "100 700 m 100 600 l S 300 700 m 300 600 l S " +
@@ -436,6 +455,29 @@ TEST(Decorations, RulesUnderAndThroughTextBecomeStyles) {
     EXPECT_NE(dump.find("underline \"Under\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("strike \"Struck\""), std::string::npos) << dump;
     EXPECT_EQ(Count(dump, "polyline"), 1) << dump;  // the rule under no text stays
+}
+
+TEST(Decorations, BoxesHuggingAPieceOfOneLineBecomeItsHighlight) {
+    // Helvetica 12: "Marked" is about 40 points wide.
+    const std::string line = Show("Plain", 72, 700, 12) + Show("Marked", 120, 700, 12);
+    const struct {
+        const char* name;
+        std::string content;  // the box drawn before the text, as highlights are
+        bool highlight;
+        int drawings;  // paths left on the page
+    } cases[] = {
+        {"a yellow box around the word", "q 1 1 0 rg 118 696 44 15 re f Q " + line, true, 0},
+        {"a bar across the page behind it", "q 1 1 0 rg 40 696 500 15 re f Q " + line, false, 1},
+        {"a panel of several lines", "q 1 1 0 rg 118 660 44 60 re f Q " + line + Show("Below", 120, 675, 12), false, 1},
+        {"a white box", "q 1 1 1 rg 118 696 44 15 re f Q " + line, false, 1},
+        {"an outlined box (fill and outline)", "q 1 1 0 rg 0 0 0 RG 118 696 44 15 re B Q " + line, false, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = LayOutOne(c.content);
+        EXPECT_EQ(dump.find("highlight#ffff00 \"Marked\"") != std::string::npos, c.highlight) << c.name << "\n" << dump;
+        EXPECT_EQ(Count(dump, "highlight"), c.highlight ? 1 : 0) << c.name << "\n" << dump;
+        EXPECT_EQ(Count(dump, "polygon") + Count(dump, "polyline"), c.drawings) << c.name << "\n" << dump;
+    }
 }
 
 TEST(RightToLeft, ArabicLineInVisualOrderReadsInLogicalOrder) {

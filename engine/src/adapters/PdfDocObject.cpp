@@ -157,17 +157,17 @@ TPdfDocObject::TReadResult TPdfDocObject::ReadPage(int32_t pageNumber, fz_cookie
             TRecognition::kAborted)
             return TReadResult::kAborted;
     }
-    if (raw.droppedPaths > 0 || raw.droppedImages > 0) {
-        LogLine("page %d: %u paths and %u images beyond what a page carries were left out", pageNumber,
-                raw.droppedPaths, raw.droppedImages);
-        warnings.push_back(kWarnDrawingSimplified);
-    }
     for (const std::string& note : raw.notes) NotePage(pageNumber, note);
     try {
         page = LayOutPage(raw, m_settings);
     } catch (const std::exception& e) {
         error = e.what();
         return TReadResult::kFailed;
+    }
+    if (raw.droppedPaths > 0 || raw.droppedImages > 0) {
+        LogLine("page %d: %u paths and %u images beyond what a page carries were left out", pageNumber,
+                raw.droppedPaths, raw.droppedImages);
+        warnings.push_back(kWarnDrawingSimplified);
     }
     return TReadResult::kOk;
 }

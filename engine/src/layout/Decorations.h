@@ -1,7 +1,8 @@
 // Stage "decorations": a thin rule drawn under a piece of text is its
-// underline, one drawn through its middle its strike-through. The rule
-// becomes the characters' style (and leaves the page's drawings), so the
-// text stays one editable run instead of text plus a loose line.
+// underline, one drawn through its middle its strike-through, and a filled
+// box that hugs a piece of one line is its highlight. The drawing becomes
+// the characters' style (and leaves the page's drawings), so the text stays
+// one editable run that keeps its marks when it moves.
 #pragma once
 
 #include "layout/RawPage.h"
@@ -18,6 +19,10 @@ struct TDecorationSettings {
     float strikeFrom = 0.15f, strikeTo = 0.5f;
     // The rule may reach this far (em) beyond the characters it marks.
     float endSlackEm = 0.6f;
+    // Highlight: a box at most this many times the text's height, reaching
+    // at most this far (em) beyond the characters it covers.
+    float maxHighlightHeight = 2.0f;
+    float highlightSlackEm = 1.0f;
 };
 
 // Marks decorated characters and removes the rules used.

@@ -94,6 +94,11 @@ TFmtDataPtr MakeText(const TTextRun& run, const TTextLine& line, const TRawPage&
     text->positionsX = run.charLeft;
     text->positionsY = run.charTop;
     if (run.link >= 0) text->link = MakeLink(page.links[static_cast<size_t>(run.link)]);
+    if (run.background >= 0) {
+        text->brush = TFmtBrushPtr(new TFmtBrush);
+        text->brush->enabled = 1;
+        text->brush->color = ToColor(static_cast<uint32_t>(run.background));
+    }
     return holder;
 }
 
@@ -282,6 +287,11 @@ void DumpNode(const TFmtData* node, int depth, std::string& out) {
             if (t->attr && (t->attr->style & kStyleUnderline)) out += " underline";
             if (t->attr && (t->attr->style & kStyleStrike)) out += " strike";
             if (t->attr && t->attr->rightToLeft) out += " rtl";
+            if (t->brush && t->brush->enabled) {
+                std::snprintf(buf, sizeof buf, " highlight#%02x%02x%02x", t->brush->color.r, t->brush->color.g,
+                              t->brush->color.b);
+                out += buf;
+            }
             if (t->link) out += " link" + std::to_string(t->link->linkType) + "=" + ToUtf8(t->link->target);
             out += " \"" + ToUtf8(t->text) + "\"\n";
             break;
@@ -357,7 +367,7 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
         if (same) {
             const TTextRun& r = line.runs.back();
             same = r.family == face.family && r.style == style && r.rgb == c.rgb && r.link == link &&
-                   std::fabs(r.size - c.size) <= settings.sizeTolerance;
+                   r.background == c.background && std::fabs(r.size - c.size) <= settings.sizeTolerance;
         }
         if (!same) {
             TTextRun run;
@@ -368,6 +378,7 @@ TTextLine GroupLine(const TRawLine& raw, const TRawPage& page, const std::vector
             run.rgb = c.rgb;
             run.size = c.size;
             run.link = link;
+            run.background = c.background;
             run.box = c.box;
             line.runs.push_back(std::move(run));
         }
@@ -540,6 +551,10 @@ TSmartPtr<TFmtPage> LayOutPage(TRawPage& raw, const TLayoutSettings& settings, c
         tables.push_back(std::move(t));
     rawStage("tables");
     ApplyDecorations(raw, settings.decorations);
+    if (raw.paths.size() > settings.maxShapes) {
+        raw.droppedPaths += static_cast<uint32_t>(raw.paths.size() - settings.maxShapes);
+        raw.paths.resize(settings.maxShapes);
+    }
     rawStage("decorations");
     TOrderedPage ordered = OrderPage(raw, settings);
     ordered.tables = std::move(tables);

@@ -43,6 +43,10 @@ struct TLayoutSettings {
     float figureTextCover = 0.8f;
     // Smallest extent of a drawn path's box, so rules have a height.
     float minPathExtent = 0.75f;
+    // Drawn paths a page keeps once tables and decorations took theirs: each
+    // is a positioned shape in the output, and word processors take minutes
+    // to open pages with thousands of them (dense plots).
+    size_t maxShapes = 400;
 
     // Two lines share a baseline when they overlap vertically by this share
     // of the smaller line's height.
@@ -93,6 +97,7 @@ struct TTextRun {
     int32_t style = 0;
     uint32_t rgb = 0;
     int link = -1;  // index into TRawPage::links
+    int32_t background = -1;  // highlight 0xRRGGBB; -1: none
     bool rightToLeft = false;
     std::vector<int32_t> charLeft, charTop;  // twentieths of a point
 };

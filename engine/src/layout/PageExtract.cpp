@@ -16,10 +16,10 @@
 namespace engine {
 namespace {
 
-// Drawn objects beyond these counts on one page are dropped: every path is a
-// positioned shape in the output, and word processors take minutes to open
-// pages with thousands of them (dense plots).
-constexpr size_t kMaxPathsPerPage = 400;
+// Drawn objects beyond these counts on one page are dropped. Paths are read
+// far beyond what the output may carry (TLayoutSettings::maxShapes): a
+// table's rules alone may be thousands of pieces, and leave the drawing.
+constexpr size_t kMaxPathsPerPage = 20000;
 constexpr size_t kMaxImagesPerPage = 400;
 // Images smaller than this (points, either side) are not kept.
 constexpr float kMinImageSide = 1.0f;

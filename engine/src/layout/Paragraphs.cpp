@@ -131,6 +131,18 @@ TLineFacts LineFacts(const TTextLine& line, const TParagraphSettings& s) {
     }
     f.bold = anyLetters && allBold;
     if (wideGaps >= 2) f.cells = true;
+    // Past a gap of more than an em, text in another face and size is a
+    // piece of its own beside the line (a caption, a sidebar), not its end.
+    const TTextRun* before = nullptr;
+    for (const TTextRun& run : line.runs) {
+        if (run.text.empty() || std::all_of(run.text.begin(), run.text.end(), IsSpace)) continue;
+        if (before) {
+            const float between = f.rightToLeft ? before->box.x0 - run.box.x1 : run.box.x0 - before->box.x1;
+            if (between > em && run.family != before->family && std::fabs(run.size - before->size) > 0.5f)
+                f.cells = true;
+        }
+        before = &run;
+    }
     // Characters the PDF does not name (or names privately) are drawn by a
     // reader in some other font and width: such a line is kept as it is.
     if (std::any_of(f.text.begin(), f.text.end(), [](char16_t c) { return c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF); }))

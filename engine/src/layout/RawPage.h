@@ -51,6 +51,8 @@ struct TRawChar {
     // Underline and strike-through found for the character, as the page
     // model's style bits.
     int32_t decoration = 0;
+    // 0xRRGGBB of a fill drawn behind the character as a highlight; -1: none.
+    int32_t background = -1;
 };
 
 struct TRawLine {

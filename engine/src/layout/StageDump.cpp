@@ -33,13 +33,14 @@ std::string Utf8(const std::u32string& text) {
 
 void DumpRawLine(const TRawLine& line, const TRawPage& page, std::string& out) {
     std::u32string text;
-    int underline = 0, strike = 0;
+    int underline = 0, strike = 0, highlight = 0;
     float size = 0;
     for (const TRawChar& c : line.chars) {
         text += c.c;
         size = std::max(size, c.size);
         if (c.decoration & nsVHPDF::kStyleUnderline) ++underline;
         if (c.decoration & nsVHPDF::kStyleStrike) ++strike;
+        if (c.background >= 0) ++highlight;
     }
     const int font = line.chars.empty() ? -1 : line.chars.front().font;
     char buf[96];
@@ -52,6 +53,7 @@ void DumpRawLine(const TRawLine& line, const TRawPage& page, std::string& out) {
     }
     if (underline) out += " underline" + std::to_string(underline);
     if (strike) out += " strike" + std::to_string(strike);
+    if (highlight) out += " highlight" + std::to_string(highlight);
     out += " \"" + Utf8(text) + "\"\n";
 }
 

@@ -144,6 +144,8 @@ void WriteRunFonts(TinyXMLNodeW* rPr, const TFmtText& piece) {
 }
 
 void WriteStyleElements(TinyXMLNodeW* rPr, int32_t style) {
+    if (!(style & nsVHPDF::kStyleBold) && CTextLayoutContext::Instance().boldStyled)
+        rPr->Add("w:b")->Attr("w:val", "0");
     if (style > 0) {
         if (style & nsVHPDF::kStyleBold) rPr->Add("w:b");
         if (style & nsVHPDF::kStyleItalic) rPr->Add("w:i");

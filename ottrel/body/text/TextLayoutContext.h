@@ -38,6 +38,9 @@ struct CTextLayoutContext {
     // Set while the runs of a reflowing paragraph are written: spaces are
     // written as spaces, so a reader can wrap the text at them.
     bool realSpaces = false;
+    // Set while the runs of a heading paragraph are written: its style is
+    // bold, so a run that is not says so.
+    bool boldStyled = false;
     // Right edge of the last text piece the page visitor met (kept across
     // paragraphs and pages).
     float previousRightEdge = 0;

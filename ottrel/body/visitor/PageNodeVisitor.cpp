@@ -566,12 +566,16 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& 
 bool CPageNodeVisitorTacticsB::WriteFlowLine(const TFmtElemNode& line, int markerLength, int level, TinyXMLNodeW* p) {
     const CFlowLine split = SplitFlowLine(line, markerLength);
     const bool spaces = std::exchange(m_context.realSpaces, true);
+    const TiXmlElement* pPr = p->FirstChildElement("w:pPr");
+    const bool heading = pPr && pPr->FirstChildElement("w:pStyle");
+    const bool boldStyled = std::exchange(m_context.boldStyled, heading);
     int mode = kModeFlowing;
     for (const TFmtDataPtr& piece : split.marker) CreateObject(piece, &mode, p);
     if (!split.marker.empty()) AppendTabRun(p, AsText(split.marker.front()));
     const bool ok = VisitContent(split.rest, level + 1, p);
     if (split.softHyphen) AppendJoinRun(p, LastPiece(split.rest), true);
     m_context.realSpaces = spaces;
+    m_context.boldStyled = boldStyled;
 
     m_flowParagraph = line.lineEnd != nsVHPDF::kLineEndsParagraph ? p : nullptr;
     m_flowNeedsSpace = line.lineEnd == nsVHPDF::kLineWraps;

@@ -549,13 +549,14 @@ TEST_F(FlowParagraphTest, LinesOfAParagraphAreOneParagraphWithItsMeasuredPropert
 }
 
 TEST_F(FlowParagraphTest, HeadingsListItemsAndGapsWithoutEmptyParagraphs) {
-    auto big = Attr(u"Arial", 16, nsVHPDF::kStyleBold), body = Attr(u"Arial", 10);
+    auto big = Attr(u"Arial", 16, nsVHPDF::kStyleBold), plainBig = Attr(u"Arial", 16), body = Attr(u"Arial", 10);
     nsVHPDF::TFmtParaFormat heading;
     heading.left = heading.firstLeft = 72, heading.right = 400, heading.pitch = 19, heading.headingLevel = 2;
     nsVHPDF::TFmtParaFormat item;
     item.left = 90, item.firstLeft = 72, item.right = 400, item.pitch = 12, item.lineCount = 2, item.markerLength = 3;
     auto block = Element(nsVHPDF::kElemBlock,
-                         {FlowLine({MeasuredText(u"Results", 72, 69, big)}, nsVHPDF::kLineEndsParagraph, &heading),
+                         {FlowLine({MeasuredText(u"Results", 72, 69, big), MeasuredText(u"in brief", 150, 69, plainBig)},
+                                   nsVHPDF::kLineEndsParagraph, &heading),
                           // 40 points below the heading.
                           FlowLine({MeasuredText(u"1.", 72, 128, body), MeasuredText(u"First item", 90, 128, body)},
                                    nsVHPDF::kLineWraps, &item),
@@ -567,6 +568,12 @@ TEST_F(FlowParagraphTest, HeadingsListItemsAndGapsWithoutEmptyParagraphs) {
     EXPECT_NE(paragraphs[0].find("<w:pStyle w:val=\"Heading2\""), std::string::npos) << paragraphs[0];
     EXPECT_TRUE(CSharedDocument::Instance().headings[1].seen);
     EXPECT_TRUE(CSharedDocument::Instance().headings[1].bold);
+    // The style is bold: the heading's regular run says it is not.
+    EXPECT_EQ(All(paragraphs[0], "<w:b( w:val=\"0\")? />").size(), 2u) << paragraphs[0];
+    EXPECT_LT(paragraphs[0].find("<w:b />"), paragraphs[0].find("Results")) << paragraphs[0];
+    EXPECT_LT(paragraphs[0].find("<w:b w:val=\"0\" />"), paragraphs[0].find("in brief")) << paragraphs[0];
+    EXPECT_GT(paragraphs[0].find("<w:b w:val=\"0\" />"), paragraphs[0].find("Results")) << paragraphs[0];
+    EXPECT_EQ(paragraphs[1].find("<w:b"), std::string::npos) << paragraphs[1];
     // The gap is spacing before, not blank paragraphs: the item's first line
     // stands 40 points below the heading's bottom, less its extra height.
     const std::string& p = paragraphs[1];
