@@ -28,6 +28,7 @@ constexpr float kSameGroupStart = 0.01f;
 constexpr int kMaxLines = 264;              // two pages of blank lines; more is a broken box
 constexpr int kMaxFloatingDepth = 64;       // nesting beyond this is a broken tree
 constexpr float kMinRunOn = 36;             // a line may run this far past its end margin, points
+constexpr float kMaxLineSpread = 0.5f;      // share of a pitch that may lie between lines of one paragraph
 
 const TFmtElemNode* AsElement(const TFmtDataPtr& node) {
     if (!node) return nullptr;
@@ -292,7 +293,8 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         m_flowParagraph = nullptr;
     }
     const nsVHPDF::TFmtParaFormat* format = flow ? paragraph.paraFormat.get() : nullptr;
-    const bool reflows = format && format->lineCount > 1;
+    bool reflows = format && format->lineCount > 1;
+    bool lineByLine = false;
 
     // 1-2: where tab stops are measured from, then the scan for them. A
     // paragraph of several lines has no tab stops: its gaps are spaces.
@@ -355,6 +357,20 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         const float pitch = reflows ? Finite(format->pitch) : h;
         m_lineHeight = pitch > 0 ? pitch : kLineUnit;
         before = lead - std::max(0.0f, m_lineHeight - h);
+        // Lines further apart than they are high (rows of a table without
+        // rules) with the first one close under the text above: at the
+        // paragraph's pitch it would stand lower, and all below it, so the
+        // lines stay lines.
+        if (reflows && before < 0 && m_lineHeight - h > kMaxLineSpread * m_lineHeight) {
+            lineByLine = true;
+            reflows = false;
+            format = nullptr;
+            m_lineHeight = h;
+            before = lead;
+            m_context.tabStops.clear();
+            m_context.inColumn = c > 0 ? 1 : 0;
+            ScanParagraph(paragraph, m_context);
+        }
         // A line whose box reaches into the one above (boxes taller than the
         // pitch) is that much lower, as blank lines would make it.
         if (!reflows && before < 0) {
@@ -400,7 +416,7 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
     // 7: the paragraph and its properties.
     TinyXMLNodeW* p = AppendFlowParagraph(target);
     if (c < 0) m_singleColumnOpen = true;
-    TinyXMLNodeW* pPr = flow ? BuildFlowProperties(paragraph, p, before) : BuildParagraphProperties(paragraph, p);
+    TinyXMLNodeW* pPr = flow ? BuildFlowProperties(paragraph, format, p, before) : BuildParagraphProperties(paragraph, p);
     m_previousColumn = c;
     m_previousGroupStart = m_groupStart;
 
@@ -442,6 +458,7 @@ bool CPageNodeVisitorTacticsB::VisitParagraph(const TFmtElemNode& paragraph, int
         if (flow) {
             m_flowColumn = c;
             ok = WriteFlowLine(paragraph, format ? format->markerLength : 0, level, p);
+            if (lineByLine) m_flowParagraph = nullptr;
         } else {
             ok = VisitContent(paragraph, level + 1, p);
         }
@@ -522,7 +539,8 @@ void CPageNodeVisitorTacticsB::CloseSectionIfLast(TinyXMLNodeW* pPr) {
     }
 }
 
-TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& paragraph, TinyXMLNodeW* p,
+TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& paragraph,
+                                                            const nsVHPDF::TFmtParaFormat* format, TinyXMLNodeW* p,
                                                             float before) {
     const CSectionGeometry& g = m_state.geometry;
     const int c = m_columnIndex;
@@ -543,7 +561,6 @@ TinyXMLNodeW* CPageNodeVisitorTacticsB::BuildFlowProperties(const TFmtElemNode& 
         }
     }
     nsVHPDF::TFmtParaFormat single;
-    const nsVHPDF::TFmtParaFormat* format = paragraph.paraFormat.get();
     if (!format) {
         // A line of its own: placed where it stands, with room to its end.
         const float size = P.height > 0 ? P.height : kLineUnit;

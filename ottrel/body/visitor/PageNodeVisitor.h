@@ -69,7 +69,9 @@ private:
     // Reflowing paragraphs: the properties of a paragraph's first line, a
     // line's pieces (list marker, soft hyphen, real spaces), and a line that
     // joins the open paragraph.
-    TinyXMLNodeW* BuildFlowProperties(const nsVHPDF::TFmtElemNode& paragraph, TinyXMLNodeW* p, float before);
+    // `format`: how the paragraph reflows; none for a line of its own.
+    TinyXMLNodeW* BuildFlowProperties(const nsVHPDF::TFmtElemNode& paragraph, const nsVHPDF::TFmtParaFormat* format,
+                                      TinyXMLNodeW* p, float before);
     bool WriteFlowLine(const nsVHPDF::TFmtElemNode& line, int markerLength, int level, TinyXMLNodeW* p);
     bool ContinueFlowParagraph(const nsVHPDF::TFmtElemNode& line, int level);
     // The page's section ends after the paragraph of `pPr` when it holds

@@ -669,4 +669,36 @@ TEST_F(FlowParagraphTest, AGapAtTheTopOfAColumnGroupIsALineOfItsOwn) {
     EXPECT_NEAR(std::stoi(rightBefore[0]), 20 * (72 - g.top), 20) << right;
 }
 
+TEST_F(FlowParagraphTest, LinesFurtherApartThanHighStayLinesRightUnderText) {
+    // Two 10-point lines 26 points apart under a line of text: right under
+    // it, the paragraph's first line would stand 14 points low at that
+    // pitch, so each line is a paragraph of its own; 30 points under it the
+    // lines reflow as one paragraph.
+    auto attr = Attr(u"Arial", 10);
+    for (const float gap : {-1.0f, 30.0f}) {
+        nsVHPDF::TFmtParaFormat format;
+        format.left = format.firstLeft = 72, format.right = 300, format.pitch = 26, format.lineCount = 2;
+        const float top = 81 + gap;
+        auto block = Element(nsVHPDF::kElemBlock,
+                             {FlowLine({MeasuredText(u"Row above", 72, 69, attr)}, nsVHPDF::kLineEndsParagraph),
+                              FlowLine({MeasuredText(u"first of two", 72, top, attr)}, nsVHPDF::kLineWraps, &format),
+                              FlowLine({MeasuredText(u"second of two", 72, top + 26, attr)}, nsVHPDF::kLineEndsParagraph)});
+        const std::string xml = Run(ColumnPage({block}));
+        EXPECT_EQ(SchemaViolations(xml), "");
+        std::vector<std::string> paragraphs;
+        for (const std::string& p : Paragraphs(xml))
+            if (p.find("of two") != std::string::npos) paragraphs.push_back(p);
+        const bool lines = gap < 0;
+        ASSERT_EQ(paragraphs.size(), lines ? 2u : 1u) << gap << "\n" << xml;
+        // Its own line's height, or the paragraph's pitch.
+        const int line = std::stoi(All(paragraphs[0], "w:line=\"([0-9]+)\"")[0]);
+        if (lines) {
+            EXPECT_LE(line, 240) << paragraphs[0];
+            EXPECT_NE(paragraphs[1].find("second of two"), std::string::npos) << paragraphs[1];
+        } else {
+            EXPECT_EQ(line, 520) << paragraphs[0];
+        }
+    }
+}
+
 }  // namespace
