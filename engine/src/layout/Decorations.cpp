@@ -82,9 +82,9 @@ void ApplyDecorations(TRawPage& page, const TDecorationSettings& s) {
     std::vector<bool> used(page.paths.size(), false);
     for (size_t i = 0; i < page.paths.size(); ++i) {
         const TRawPath& path = page.paths[i];
-        if (!AsHighlightBox(path) || HasOutline(page, path.box)) continue;
+        if (!AsHighlightBox(path)) continue;
         std::vector<TRawChar*> marked = HighlightedChars(page, path.box, s);
-        if (marked.empty()) continue;
+        if (marked.empty() || HasOutline(page, path.box)) continue;
         for (TRawChar* c : marked)
             if (c->c != U' ' || c != marked.back()) c->background = static_cast<int32_t>(path.fillRgb & 0xFFFFFF);
         used[i] = true;
