@@ -76,8 +76,11 @@ TEST_F(HtmlOutputTest, DocumentWithTextLinksAndImages) {
     EXPECT_GE(pictures, 3);
 
     const QString prose = ReadText(pages[2]);
-    EXPECT_TRUE(prose.contains("font-weight:bold;text-decoration: underline line-through;color:#365f91;\">"
-                               "Class TextPage</span>"));
+    // The heading's last words: bold, underlined, struck through and
+    // highlighted (a box behind them in the PDF).
+    EXPECT_TRUE(prose.contains("font-weight:bold;text-decoration: underline line-through;color:#365f91;"
+                               "background-color:#ff00ff;\">Class TextPage</span>"));
+    EXPECT_TRUE(prose.contains("color:#000000;background-color:#ffff00;\">getTextPage()</span>"));
     EXPECT_TRUE(prose.contains("font-style:italic;"));
 }
 
