@@ -2,6 +2,7 @@
 // and which pages are read, without running the recogniser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ocr/OcrSettings.h"
@@ -121,6 +122,24 @@ TEST(Recognition, AutomaticModeReadsScansWithoutATextLayer) {
         EXPECT_TRUE(WantsRecognition(TOcrMode::kOn, c.summary)) << c.name;
         EXPECT_FALSE(WantsRecognition(TOcrMode::kOff, c.summary)) << c.name;
     }
+}
+
+// A page picture more than half dark is a cover or a photo, not a scan.
+TEST(Recognition, MostlyDarkPicturesAreNoScans) {
+    struct TCase {
+        const char* name;
+        int darkRows;  // of 100, the rest white
+        bool dark;
+    } cases[] = {{"white paper", 0, false}, {"text and a figure", 30, false}, {"not quite half dark", 45, false},
+                 {"a dark cover", 70, true}, {"all dark", 100, true}};
+    for (const TCase& c : cases) {
+        TGreyImage picture;
+        picture.width = 80, picture.height = 100, picture.dpi = 300;
+        picture.pixels.assign(80 * 100, 255);
+        std::fill(picture.pixels.begin(), picture.pixels.begin() + 80 * c.darkRows, uint8_t{40});
+        EXPECT_EQ(MostlyDark(picture), c.dark) << c.name;
+    }
+    EXPECT_FALSE(MostlyDark(TGreyImage{}));
 }
 
 }  // namespace

@@ -185,6 +185,12 @@ void TPdfDocObject::ReadyRecognition(int32_t pageNumber, TRawPage& raw, TGreyIma
         scan = TGreyImage{};
         return;
     }
+    if (m_ocr.mode == TOcrMode::kAuto && MostlyDark(scan)) {
+        // A cover or a photo with a few words on it stays the picture it is.
+        AddPageNote(raw.notes, "text not recognised", "mostly dark, kept as a picture");
+        scan = TGreyImage{};
+        return;
+    }
     languages = m_ocr.languages;
 }
 

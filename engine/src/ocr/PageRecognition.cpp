@@ -52,6 +52,20 @@ bool WantsRecognition(TOcrMode mode, const TPageInkSummary& summary) {
     return false;
 }
 
+bool MostlyDark(const TGreyImage& picture) {
+    // Every fourth pixel of every fourth row is sample enough.
+    size_t dark = 0, seen = 0;
+    const size_t width = static_cast<size_t>(std::max(picture.width, 0));
+    for (size_t y = 0; y < static_cast<size_t>(std::max(picture.height, 0)); y += 4)
+        for (size_t x = 0; x < width; x += 4) {
+            const size_t at = y * width + x;
+            if (at >= picture.pixels.size()) break;
+            ++seen;
+            if (picture.pixels[at] < 160) ++dark;
+        }
+    return seen > 0 && static_cast<float>(dark) > kMaxScanDarkShare * static_cast<float>(seen);
+}
+
 std::vector<TRawRect> FigureAreas(const TOcrResult& result, float dpi) {
     std::vector<TRawRect> areas;
     if (dpi <= 0) return areas;

@@ -25,6 +25,14 @@ constexpr size_t kMinRecognisedWords = 8;
 // Whether `mode` asks for a page with this summary to be recognised.
 bool WantsRecognition(TOcrMode mode, const TPageInkSummary& summary);
 
+// Share of a page picture's pixels darker than mid-grey above which the page
+// is a picture (a cover, a photo) rather than a scanned document: scans of
+// text and forms, figures included, stay far below it.
+constexpr float kMaxScanDarkShare = 0.5f;
+
+// Whether more than `kMaxScanDarkShare` of `picture` is dark.
+bool MostlyDark(const TGreyImage& picture);
+
 enum class TRecognition {
     kText,     // the page's text is the recognised text
     kUnread,   // nothing recognisable, or too unsure: the page is unchanged
