@@ -102,6 +102,9 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     TDokumoProj job(ffPdf, options.Format);
     job.ImageSetting()->SetImageType(options.ImageType);
     job.ImageSetting()->SetEachPageAsAnImage(!options.ExtractImages);
+    // The driver posts its last messages while the run ends: the window it
+    // posts to must outlive it (locals end in reverse order).
+    TConsoleSink sink;
     TConvertOwner driver = CreateConverter(&job);
     if (driver) driver->SetRecognition(options.Recognition);
     if (driver) driver->SetFlowParagraphs(options.FlowParagraphs);
@@ -161,7 +164,6 @@ std::vector<TFileResult> ConvertBatch(const TCliOptions& options, const std::vec
     }
     if (job.Files()->Count() == 0) return results;
 
-    TConsoleSink sink;
     driver->SetWindow(&sink);
     std::vector<bool> started(files.size(), false);
     auto handle = [&](const TConsoleEvent& e) {
