@@ -144,6 +144,20 @@ TEST_F(RecognitionTest, BornDigitalPagesKeepTheirOwnTextUnlessForced) {
     EXPECT_GE(forced.f1, 0.97);
 }
 
+// A page that is one mostly dark picture with a few words on it (a book's
+// cover) is no scan: automatic recognition leaves it the picture it is, and
+// the summary notes nothing lost.
+TEST_F(RecognitionTest, DarkCoverPictureStaysAPicture) {
+    const QString out = m_dir.filePath(QStringLiteral("cover"));
+    const TToolResult run = m_runner.Run(
+        ConverterPath(), {"--pages", "1", "--out", out, kCorpus + QStringLiteral("/manypages-book-free-culture.pdf")});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err.toStdString();
+    EXPECT_FALSE(run.Out.contains(QStringLiteral("left out"))) << run.Out.toStdString();
+    const TDocxContent content = ReadDocx(out + QStringLiteral("/manypages-book-free-culture.docx"));
+    EXPECT_EQ(content.words, 0);
+    EXPECT_GE(content.pictures, 1);
+}
+
 struct TCorpusScan {
     const char* file;
     const char* languages;

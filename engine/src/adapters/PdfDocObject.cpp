@@ -186,8 +186,9 @@ void TPdfDocObject::ReadyRecognition(int32_t pageNumber, TRawPage& raw, TGreyIma
         return;
     }
     if (m_ocr.mode == TOcrMode::kAuto && MostlyDark(scan)) {
-        // A cover or a photo with a few words on it stays the picture it is.
-        AddPageNote(raw.notes, "text not recognised", "mostly dark, kept as a picture");
+        // A cover or a photo with a few words on it stays the picture it is;
+        // nothing of the page is lost, so it is no page note.
+        LogLine("page %d: mostly dark, kept as a picture without recognition", pageNumber);
         scan = TGreyImage{};
         return;
     }
