@@ -9,6 +9,15 @@ namespace engine {
 
 namespace {
 
+// A fill without an outline whose edges are all straight and level or
+// upright: a bar or a box.
+bool IsFilledBox(const TRawPath& p) {
+    if (!p.filled || p.stroked) return false;
+    for (const TRawSegment& s : p.segments)
+        if (s.curve || (std::fabs(s.p[0] - s.p[6]) > 0.3f && std::fabs(s.p[1] - s.p[7]) > 0.3f)) return false;
+    return true;
+}
+
 // A horizontal rule: one straight stroked segment or a thin filled bar.
 bool AsRule(const TRawPath& p, float& y, float& x0, float& x1, float& thickness) {
     if (p.stroked && !p.filled && p.segments.size() == 1 && !p.segments[0].curve) {
@@ -18,9 +27,7 @@ bool AsRule(const TRawPath& p, float& y, float& x0, float& x1, float& thickness)
         thickness = p.lineWidth;
         return x1 > x0;
     }
-    if (p.filled && !p.stroked) {
-        for (const TRawSegment& s : p.segments)
-            if (s.curve || (std::fabs(s.p[0] - s.p[6]) > 0.3f && std::fabs(s.p[1] - s.p[7]) > 0.3f)) return false;
+    if (IsFilledBox(p)) {
         thickness = p.box.Height();
         y = (p.box.y0 + p.box.y1) / 2, x0 = p.box.x0, x1 = p.box.x1;
         return p.box.Width() > 2 * thickness;
@@ -31,10 +38,7 @@ bool AsRule(const TRawPath& p, float& y, float& x0, float& x1, float& thickness)
 // A filled rectangle without an outline, in a colour other than white
 // (white boxes behind text are the page's own ground).
 bool AsHighlightBox(const TRawPath& p) {
-    if (!p.filled || p.stroked || p.fillRgb == 0xFFFFFF || p.segments.size() < 3 || p.box.Empty()) return false;
-    for (const TRawSegment& s : p.segments)
-        if (s.curve || (std::fabs(s.p[0] - s.p[6]) > 0.3f && std::fabs(s.p[1] - s.p[7]) > 0.3f)) return false;
-    return true;
+    return IsFilledBox(p) && p.fillRgb != 0xFFFFFF && p.segments.size() >= 3 && !p.box.Empty();
 }
 
 // A box drawn with an outline (filled and stroked as two paths) is a frame.
