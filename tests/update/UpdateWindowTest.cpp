@@ -86,7 +86,8 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_nginx.Start().empty(), "nginx");
+        const std::string error = m_nginx.Start();
+        QVERIFY2(error.empty(), error.c_str());
         SetMessageBoxHook([this](const TMessageBoxCall& call) {
             m_boxes.append(call);
             return m_answer;
